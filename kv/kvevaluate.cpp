@@ -1,0 +1,1 @@
+#include "kvevaluate_p.h"

@@ -1,0 +1,1 @@
+#include "kvvalidators.h"
