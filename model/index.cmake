@@ -1,0 +1,1 @@
+target_sources(brelvo_model PRIVATE index.placeholder.cpp)

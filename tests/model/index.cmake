@@ -1,0 +1,1 @@
+# tests of the index part of the model

@@ -1,0 +1,1 @@
+# tests of the templates part of the model

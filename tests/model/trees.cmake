@@ -1,0 +1,1 @@
+# tests of the trees part of the model
