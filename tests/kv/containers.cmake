@@ -1,0 +1,1 @@
+# tests of the chunked vector and the match matrix
