@@ -1,1 +1,24 @@
 #pragma once
+
+#include <QString>
+
+// The file-type codes of getFileType. They are plain ints because the file commands and the
+// single-instance hand-over compare and pass them as such.
+namespace FileType {
+enum : int
+{
+    Data = 0,       // a data file: suffix "brv" and the data-file magic as first word
+    Qif = 1,        // QIF bank statement: suffix "qif"
+    Ofx = 2,        // OFX bank statement: suffix "ofx" or "qfx"
+    Csv = 3,        // CSV bank statement: suffix "csv"
+    Allocation = 4, // allocation file: suffix "apw"
+    Missing = 5,    // the file does not exist
+    Other = 6,      // anything else, a "brv" file without the magic or that cannot be read
+};
+} // namespace FileType
+
+// The kind of the file at path, as one of the FileType codes. The suffix after the last dot
+// decides, in any letter case; a data file must also begin with the data-file magic (read
+// big-endian), else it is Other. Never fails: a missing file is Missing, an unreadable data
+// file is Other.
+int getFileType(const QString& path);

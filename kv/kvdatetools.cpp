@@ -1,1 +1,210 @@
 #include "kvdatetools.h"
+
+#include <QCalendar>
+#include <QLocale>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Two-digit years are read in a window around 2000 rather than in the 1900s.
+constexpr int windowStart = 1950;
+
+// Calls field(letter, position, length) for every run of one pattern letter in a date format,
+// skipping quoted literal text.
+template <typename Field>
+void forEachField(const QString& format, Field field)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        if (c == u'\'') {
+            quoted = !quoted;
+            ++i;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < format.size() && format.at(i + run) == c)
+            ++run;
+        if (!quoted)
+            field(c, i, run);
+        i += run;
+    }
+}
+
+// True when the format writes the year with exactly two digits ("yy", not "yyyy").
+bool hasTwoDigitYear(const QString& format)
+{
+    bool twoDigits = false;
+    forEachField(format, [&](QChar c, qsizetype, qsizetype run) {
+        if (c == u'y' && run == 2)
+            twoDigits = true;
+    });
+    return twoDigits;
+}
+
+// The text read in a format as the locale reads it; a two-digit year lands in 1950-2049.
+QDate readDate(const QLocale& locale, const QString& text, const QString& format)
+{
+    if (!hasTwoDigitYear(format))
+        return locale.toDate(text, format);
+
+    // Qt reads two-digit years in the 1900s, which turns the window's years into the
+    // corresponding 19xx: every one of them has the same leap days as its 20xx except 1900,
+    // which has no 29 February while 2000 has one.
+    const QDate date = locale.toDate(text, format);
+    if (date.isValid())
+        return date.year() < windowStart ? date.addYears(100) : date;
+
+    // So a text refused in the Gregorian 1900s gets a second reading in the Julian calendar,
+    // where 1900 has its 29 February like every fourth year; only the fields are kept.
+    const QCalendar julian(QCalendar::System::Julian);
+    const QDate julianDate = locale.toDate(text, format, julian);
+    if (!julianDate.isValid())
+        return {};
+    const QCalendar::YearMonthDay parts = julian.partsFromDate(julianDate);
+    const int year = parts.year < windowStart ? parts.year + 100 : parts.year;
+    return QDate(year, parts.month, parts.day);
+}
+
+QDate readDate(const QString& text, const QString& format)
+{
+    return readDate(QLocale::c(), text, format);
+}
+
+// Qt reads "yyyy" only as four digits; a one-digit year ("3/4/5") is shorthand for 200x and
+// is read as that digit with three zeros in front, which the four-digit step then moves.
+QString padOneDigitYear(const QString& cleaned)
+{
+    const qsizetype slash = cleaned.lastIndexOf(u'/');
+    if (slash < 0 || slash != cleaned.size() - 2 || !cleaned.back().isDigit())
+        return cleaned;
+    return cleaned.left(slash + 1) % "000"_L1 % cleaned.back();
+}
+
+} // namespace
+
+QDate KvDateTools::parse(const QString& text)
+{
+    return parse(text, localeFieldOrder(), QDate::currentDate());
+}
+
+QDate KvDateTools::parse(const QString& text, FieldOrder order, const QDate& today)
+{
+    const bool dayFirst = order == FieldOrder::DayFirst;
+    const QString trimmed = text.trimmed();
+    const QString cleaned = QString(trimmed).replace(u'-', u'/');
+
+    // A month and day without a year: the nearest such date around the turn of the year, so
+    // that in January a December date means last December and in December a January date
+    // means next January. Read against Qt's default year 1900, a 29 February never matches
+    // here; the step that appends this year takes it.
+    QDate date = readDate(cleaned, dayFirst ? u"d/M"_s : u"M/d"_s);
+    if (date.isValid()) {
+        int year = today.year();
+        if (today.month() <= 3 && date.month() >= 10)
+            --year;
+        else if (today.month() >= 10 && date.month() <= 3)
+            ++year;
+        return QDate(year, date.month(), date.day());
+    }
+
+    date = readDate(cleaned, dayFirst ? u"d/M/yy"_s : u"M/d/yy"_s);
+    if (date.isValid())
+        return date;
+
+    date = readDate(padOneDigitYear(cleaned), dayFirst ? u"d/M/yyyy"_s : u"M/d/yyyy"_s);
+    if (date.isValid())
+        return date.year() <= 9 ? date.addYears(2000) : date;
+
+    const QString withYear =
+        QString(trimmed % u'/' % QString::number(today.year())).replace(u'-', u'/');
+    date = readDate(withYear, dayFirst ? u"d/M/yyyy"_s : u"M/d/yyyy"_s);
+    if (date.isValid())
+        return date;
+
+    date = readDate(trimmed, u"d MMM yyyy"_s);
+    if (date.isValid())
+        return date;
+    date = readDate(trimmed, u"dd MMM yyyy"_s);
+    if (date.isValid())
+        return date;
+    date = readDate(cleaned, u"yyyy/MM/dd"_s);
+    if (date.isValid())
+        return date;
+
+    const QLocale locale;
+    date = readDate(locale, trimmed, locale.dateFormat(QLocale::ShortFormat));
+    if (date.isValid())
+        return date;
+    return readDate(locale, trimmed, locale.dateFormat(QLocale::LongFormat));
+}
+
+QDate KvDateTools::parse(const QVariant& value)
+{
+    const QDate date = value.toDate();
+    return date.isValid() ? date : parse(value.toString());
+}
+
+QDate KvDateTools::parse(const char* text)
+{
+    return text ? parse(QString::fromUtf8(text)) : QDate();
+}
+
+QDate KvDateTools::parse(const std::string& text)
+{
+    return parse(QString::fromStdString(text));
+}
+
+KvDateTools::FieldOrder KvDateTools::localeFieldOrder()
+{
+    qsizetype day = -1;
+    qsizetype month = -1;
+    bool monthIsName = false;
+    forEachField(formatShort(), [&](QChar c, qsizetype position, qsizetype run) {
+        if (c == u'd' && run <= 2 && day < 0) // "ddd" and "dddd" are weekday names
+            day = position;
+        else if (c == u'M' && month < 0) {
+            month = position;
+            monthIsName = run > 2;
+        }
+    });
+    // A locale that spells the month out ("d MMM yyyy") writes no numeric order of its own,
+    // so the month-first reading stays.
+    if (day < 0 || month < 0 || monthIsName)
+        return FieldOrder::MonthFirst;
+    return day < month ? FieldOrder::DayFirst : FieldOrder::MonthFirst;
+}
+
+QString KvDateTools::formatShort()
+{
+    return QLocale().dateFormat(QLocale::ShortFormat);
+}
+
+int KvDateTools::countFeb29ths(const QDate& from, const QDate& to)
+{
+    // One look per year rather than per day: the ranges can span decades.
+    if (!from.isValid() || !to.isValid() || to < from)
+        return 0;
+    int count = 0;
+    for (int year = from.year(); year <= to.year(); ++year) {
+        if (!QDate::isLeapYear(year))
+            continue;
+        const QDate leapDay(year, 2, 29);
+        if (leapDay >= from && leapDay <= to)
+            ++count;
+    }
+    return count;
+}
+
+int KvDateTools::getOverlap(const QDate& start1, const QDate& end1, const QDate& start2,
+                            const QDate& end2)
+{
+    const QDate start = std::max(start1, start2);
+    const QDate end = std::min(end1, end2);
+    if (end < start)
+        return 0;
+    return int(start.daysTo(end) + 1);
+}

@@ -1,1 +1,7 @@
-target_sources(brelvo_model PRIVATE index.placeholder.cpp)
+target_sources(brelvo_model PRIVATE
+    xfilter.h xfilter.cpp
+    xindex.h xindex.cpp
+    xsort.h xsort.cpp
+    xsearchreplace.h xsearchreplace.cpp
+    xmanager_index.cpp
+)

@@ -1,1 +1,4 @@
-target_sources(brelvo_model PRIVATE templates.placeholder.cpp)
+target_sources(brelvo_model PRIVATE
+    settings.cpp settings.h
+    xtemplate.cpp xtemplate.h
+    xtemplatelist.cpp xtemplatelist.h)

@@ -1,1 +1,9 @@
-target_sources(brelvo_model PRIVATE trees.placeholder.cpp)
+target_sources(brelvo_model PRIVATE
+    account.cpp
+    account.h
+    accountlist.cpp
+    accountlist.h
+    envelope.cpp
+    envelope.h
+    envelopelist.cpp
+    envelopelist.h)

@@ -1,9 +1,91 @@
+#include "filetype.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
-class Test_tst_filetype : public QObject
+using namespace Qt::StringLiterals;
+
+class TestFileType : public QObject
 {
     Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void classifies_data();
+    void classifies();
+    void directoryWithDataSuffixIsOther();
+
+private:
+    QTemporaryDir m_dir;
 };
 
-QTEST_MAIN(Test_tst_filetype)
+void TestFileType::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+namespace {
+const QByteArray magic = QByteArray::fromHex("F736C91D");
+}
+
+void TestFileType::classifies_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("create");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("data file, upper-case suffix, magic")
+        << u"budget.BRV"_s << true << magic + QByteArray("rest of file") << 0;
+    QTest::newRow("data file, lower-case suffix, magic only")
+        << u"budget.brv"_s << true << magic << 0;
+    QTest::newRow("data suffix, other first word")
+        << u"other.brv"_s << true << QByteArray::fromHex("0000000000") << 6;
+    QTest::newRow("data suffix, magic in little-endian order")
+        << u"swapped.brv"_s << true << QByteArray::fromHex("1DC936F7") << 6;
+    QTest::newRow("data suffix, three bytes of the magic")
+        << u"short.brv"_s << true << magic.left(3) << 6;
+    QTest::newRow("data suffix, empty file") << u"empty.brv"_s << true << QByteArray() << 6;
+    QTest::newRow("qif") << u"bank.qif"_s << true << QByteArray("!Type:Bank\n") << 1;
+    QTest::newRow("two dots, last suffix qif")
+        << u"bank.2024.qif"_s << true << QByteArray("x") << 1;
+    QTest::newRow("ofx") << u"bank.ofx"_s << true << QByteArray("x") << 2;
+    QTest::newRow("qfx in mixed case") << u"bank.Qfx"_s << true << QByteArray("x") << 2;
+    QTest::newRow("csv in upper case") << u"bank.CSV"_s << true << QByteArray("x") << 3;
+    QTest::newRow("allocation file") << u"plan.apw"_s << true << QByteArray("<x/>") << 4;
+    QTest::newRow("qif as a middle suffix only")
+        << u"bank.qif.txt"_s << true << QByteArray("x") << 6;
+    QTest::newRow("no dot") << u"statement"_s << true << QByteArray("x") << 6;
+    QTest::newRow("missing qif") << u"gone.qif"_s << false << QByteArray() << 5;
+    QTest::newRow("missing data file") << u"gone.brv"_s << false << QByteArray() << 5;
+    QTest::newRow("missing without suffix") << u"gone"_s << false << QByteArray() << 5;
+}
+
+void TestFileType::classifies()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, create);
+    QFETCH(QByteArray, contents);
+    QFETCH(int, expected);
+
+    const QString path = m_dir.filePath(name);
+    if (create) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(contents), contents.size());
+    }
+    QCOMPARE(getFileType(path), expected);
+}
+
+// A data-file name that cannot be opened for reading is not a data file.
+void TestFileType::directoryWithDataSuffixIsOther()
+{
+    const QString path = m_dir.filePath(u"folder.brv"_s);
+    QVERIFY(QDir().mkdir(path));
+    QCOMPARE(getFileType(path), int(FileType::Other));
+}
+
+QTEST_GUILESS_MAIN(TestFileType)
 #include "tst_filetype.moc"

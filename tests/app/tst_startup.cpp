@@ -1,9 +1,338 @@
+#include "ipcblock.h"
+#include "prompter.h"
+#include "startup.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSharedMemory>
+#include <QTemporaryDir>
 #include <QtTest>
 
-class Test_tst_startup : public QObject
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int startTimeout = 20000;
+
+qint32 rawCommand(QSharedMemory& block)
 {
-    Q_OBJECT
+    qint32 command = -1;
+    if (block.lock()) {
+        std::memcpy(&command, block.constData(), sizeof(command));
+        block.unlock();
+    }
+    return command;
+}
+
+// Sets a flag when the body of a guarded run is left, so the test can see whether the fatal
+// box came before or after the body's locals were gone.
+struct ScopeProbe
+{
+    bool* gone;
+    ~ScopeProbe() { *gone = true; }
 };
 
-QTEST_MAIN(Test_tst_startup)
+} // namespace
+
+// Runs the real program: the first start stays up as the first instance; later starts hand
+// their file over through the single-instance block and leave at once.
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void firstInstanceStaysUp();
+    void secondHandsOverStatementByAbsolutePath();
+    void secondWithDataFilePostsNothing();
+    void firstInstancePostsIntoItsOwnBlock();
+    void killedFirstInstanceDoesNotBlockNextStart();
+    void overLongPathEndsSecondWithError();
+
+    void guardedRun_data();
+    void guardedRun();
+
+private:
+    QProcess* start(const QStringList& arguments, const QString& workFolder = {});
+    bool waitUntilUp(QProcess* first);
+    QString makeFile(const QString& name, const QByteArray& contents);
+
+    QTemporaryDir m_home;  // runtime, config, data and cache folders of the started programs
+    QTemporaryDir m_files; // the files handed to them
+    QString m_key;
+    int m_serial = 0;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+void TestStartup::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_home.isValid());
+    QVERIFY(m_files.isValid());
+    for (const char* sub : {"runtime", "config", "data", "cache"})
+        QVERIFY(QDir(m_home.path()).mkdir(QString::fromLatin1(sub)));
+    QVERIFY(QFile::setPermissions(m_home.filePath(u"runtime"_s),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+void TestStartup::init()
+{
+    m_key = u"brelvo-tst-startup-%1-%2"_s.arg(QCoreApplication::applicationPid()).arg(++m_serial);
+    qputenv("BRELVO_IPC_KEY", m_key.toUtf8());
+}
+
+void TestStartup::cleanup()
+{
+    for (const auto& process : m_processes) {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+    m_processes.clear();
+    // A first instance that was killed leaves its block behind; the last detach removes it.
+    QSharedMemory leftOver(m_key);
+    if (leftOver.attach())
+        leftOver.detach();
+}
+
+QProcess* TestStartup::start(const QStringList& arguments, const QString& workFolder)
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"BRELVO_IPC_KEY"_s, m_key);
+    env.insert(u"XDG_RUNTIME_DIR"_s, m_home.filePath(u"runtime"_s));
+    env.insert(u"XDG_CONFIG_HOME"_s, m_home.filePath(u"config"_s));
+    env.insert(u"XDG_DATA_HOME"_s, m_home.filePath(u"data"_s));
+    env.insert(u"XDG_CACHE_HOME"_s, m_home.filePath(u"cache"_s));
+    process->setProcessEnvironment(env);
+    if (!workFolder.isEmpty())
+        process->setWorkingDirectory(workFolder);
+    process->start(QStringLiteral(BRELVO_EXE), arguments);
+    QProcess* started = process.get();
+    m_processes.push_back(std::move(process));
+    return started->waitForStarted(startTimeout) ? started : nullptr;
+}
+
+// The first instance is up once its block exists.
+bool TestStartup::waitUntilUp(QProcess* first)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < startTimeout) {
+        if (first->state() != QProcess::Running)
+            return false;
+        QSharedMemory probe(m_key);
+        if (probe.attach())
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+QString TestStartup::makeFile(const QString& name, const QByteArray& contents)
+{
+    const QString path = m_files.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(contents);
+    return path;
+}
+
+void TestStartup::firstInstanceStaysUp()
+{
+    QProcess* first = start({});
+    QVERIFY(first);
+    QVERIFY(waitUntilUp(first));
+    QVERIFY(!first->waitForFinished(1500));
+    QVERIFY(QFileInfo::exists(m_home.filePath(u"runtime/"_s + m_key + u".lock"_s)));
+}
+
+void TestStartup::secondHandsOverStatementByAbsolutePath()
+{
+    const QString statement = makeFile(u"statement.ofx"_s, "OFXHEADER:100\n");
+    QVERIFY(!statement.isEmpty());
+    QProcess* first = start({});
+    QVERIFY(first);
+    QVERIFY(waitUntilUp(first));
+
+    QElapsedTimer clock;
+    clock.start();
+    QProcess* second = start({u"statement.ofx"_s}, m_files.path());
+    QVERIFY(second);
+    QVERIFY(second->waitForFinished(startTimeout));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 0);
+    QVERIFY2(clock.elapsed() < 10000, "the second instance lingered");
+
+    const IpcBlock::Pending pending = IpcBlock::take();
+    QCOMPARE(pending.command, 3);
+    QVERIFY2(QFileInfo(pending.path).isAbsolute(), qPrintable(pending.path));
+    QCOMPARE(QFileInfo(pending.path).canonicalFilePath(), QFileInfo(statement).canonicalFilePath());
+    QCOMPARE(first->state(), QProcess::Running);
+}
+
+void TestStartup::secondWithDataFilePostsNothing()
+{
+    const QString budget = makeFile(u"budget.brv"_s, QByteArray::fromHex("F736C91D00000001"));
+    QVERIFY(!budget.isEmpty());
+    QProcess* first = start({});
+    QVERIFY(first);
+    QVERIFY(waitUntilUp(first));
+
+    QProcess* second = start({budget});
+    QVERIFY(second);
+    QVERIFY(second->waitForFinished(startTimeout));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 0);
+
+    QCOMPARE(IpcBlock::take().command, 0);
+    QCOMPARE(first->state(), QProcess::Running);
+}
+
+// A first instance named a statement posts it into the block it has just made, for its own
+// main window to take.
+void TestStartup::firstInstancePostsIntoItsOwnBlock()
+{
+    const QString statement = makeFile(u"bank.CSV"_s, "date,amount\n");
+    QVERIFY(!statement.isEmpty());
+    QProcess* first = start({statement});
+    QVERIFY(first);
+    QVERIFY(waitUntilUp(first));
+    QVERIFY(!first->waitForFinished(1000));
+
+    const IpcBlock::Pending pending = IpcBlock::take();
+    QCOMPARE(pending.command, 4);
+    QCOMPARE(pending.path, statement);
+}
+
+void TestStartup::killedFirstInstanceDoesNotBlockNextStart()
+{
+    QProcess* killed = start({});
+    QVERIFY(killed);
+    QVERIFY(waitUntilUp(killed));
+
+    // Keep the block alive across the kill, with a command pending: what a crash leaves.
+    QSharedMemory leftOver(m_key);
+    QVERIFY(leftOver.attach());
+    QCOMPARE(IpcBlock::post(IpcBlock::ImportQif, u"/old.qif"_s), IpcBlock::PostResult::Posted);
+    killed->kill();
+    QVERIFY(killed->waitForFinished(5000));
+    QVERIFY(QFileInfo::exists(m_home.filePath(u"runtime/"_s + m_key + u".lock"_s)));
+
+    QProcess* next = start({});
+    QVERIFY(next);
+    // Becoming the first instance clears the block it finds.
+    QTRY_COMPARE_WITH_TIMEOUT(rawCommand(leftOver), 0, startTimeout);
+    QVERIFY(!next->waitForFinished(1500));
+
+    // And later starts see it as the first instance.
+    const QString statement = makeFile(u"after.qif"_s, "!Type:Bank\n");
+    QProcess* second = start({statement});
+    QVERIFY(second);
+    QVERIFY(second->waitForFinished(startTimeout));
+    QCOMPARE(second->exitCode(), 0);
+    const IpcBlock::Pending pending = IpcBlock::take();
+    QCOMPARE(pending.command, 2);
+    QCOMPARE(pending.path, statement);
+}
+
+void TestStartup::overLongPathEndsSecondWithError()
+{
+    QString folder = m_files.path();
+    while (folder.size() < IpcBlock::pathUnits)
+        folder += u'/' + QString(200, u'd');
+    QVERIFY(QDir().mkpath(folder));
+    const QString statement = folder + u"/bank.ofx"_s;
+    {
+        QFile file(statement);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QProcess* first = start({});
+    QVERIFY(first);
+    QVERIFY(waitUntilUp(first));
+
+    QProcess* second = start({statement});
+    QVERIFY(second);
+    QVERIFY(second->waitForFinished(startTimeout));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QVERIFY(second->exitCode() != 0);
+    const QString errors = QString::fromLocal8Bit(second->readAllStandardError());
+    QVERIFY2(errors.contains(u"bank.ofx"_s), qPrintable(errors));
+
+    // A cut path would name another file: nothing at all is handed over.
+    QCOMPARE(IpcBlock::take().command, 0);
+    QCOMPARE(first->state(), QProcess::Running);
+}
+
+void TestStartup::guardedRun_data()
+{
+    QTest::addColumn<int>("failure"); // 0 none, 1 QString, 2 std::exception, 3 int
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("text"); // empty: no box
+
+    QTest::newRow("normal end keeps the loop's result") << 0 << 7 << QString();
+    QTest::newRow("QString failure")
+        << 1 << 1 << u"There has been a fatal error. Error message: Bad Account id"_s;
+    QTest::newRow("standard exception") << 2 << 1 << u"There has been an unknown fatal error."_s;
+    QTest::newRow("thrown int") << 3 << 1 << u"There has been an unknown fatal error."_s;
+}
+
+void TestStartup::guardedRun()
+{
+    QFETCH(int, failure);
+    QFETCH(int, exitCode);
+    QFETCH(QString, text);
+
+    bool bodyGone = false;
+    QList<Prompter::Box> boxes;
+    bool goneAtBox = false;
+    const Prompter::BoxHandler previous = Prompter::setBoxHandler([&](const Prompter::Box& box) {
+        boxes.append(box);
+        goneAtBox = bodyGone;
+        return QMessageBox::Ok;
+    });
+
+    const int result = Startup::runGuarded([&] {
+        ScopeProbe probe{&bodyGone};
+        switch (failure) {
+        case 1:
+            throw u"Bad Account id"_s;
+        case 2:
+            throw std::runtime_error("broken");
+        case 3:
+            throw 42;
+        default:
+            return 7;
+        }
+    });
+    Prompter::setBoxHandler(previous);
+
+    QCOMPARE(result, exitCode);
+    if (text.isEmpty()) {
+        QVERIFY(boxes.isEmpty());
+        return;
+    }
+    QCOMPARE(boxes.size(), 1);
+    const Prompter::Box& box = boxes.first();
+    QCOMPARE(box.kind, Prompter::Kind::Warning);
+    QCOMPARE(box.parent, nullptr);
+    QCOMPARE(box.title, u"Fatal Error"_s);
+    QCOMPARE(box.text, text);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY2(goneAtBox, "the box came up while the failed body's objects still lived");
+}
+
+QTEST_GUILESS_MAIN(TestStartup)
 #include "tst_startup.moc"

@@ -1,9 +1,279 @@
+#include "kvdatetools.h"
+
+#include <QLocale>
 #include <QtTest>
 
-class Test_tst_kvdatetools : public QObject
+#include <string>
+
+using namespace Qt::StringLiterals;
+
+using Order = KvDateTools::FieldOrder;
+
+Q_DECLARE_METATYPE(KvDateTools::FieldOrder)
+
+class TestKvDateTools : public QObject
 {
     Q_OBJECT
+
+private slots:
+    void init() { QLocale::setDefault(QLocale::c()); }
+    void cleanupTestCase() { QLocale::setDefault(QLocale::system()); }
+
+    void parseMonthFirst_data();
+    void parseMonthFirst();
+    void parseDayFirst_data();
+    void parseDayFirst();
+    void localeFieldOrder_data();
+    void localeFieldOrder();
+    void parseFollowsLocale_data();
+    void parseFollowsLocale();
+    void roundTrip_data();
+    void roundTrip();
+    void roundTripEveryLocale();
+    void parseOtherInputs();
+    void countFeb29ths_data();
+    void countFeb29ths();
+    void getOverlap_data();
+    void getOverlap();
 };
 
-QTEST_MAIN(Test_tst_kvdatetools)
+void TestKvDateTools::parseMonthFirst_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QDate>("expected");
+
+    const QDate feb15(2025, 2, 15);
+    const QDate jun15(2025, 6, 15);
+    const QDate nov10(2025, 11, 10);
+
+    QTest::newRow("Nov date in Feb is last year") << u"11/30"_s << feb15 << QDate(2024, 11, 30);
+    QTest::newRow("Feb date in Feb is this year") << u"2/20"_s << feb15 << QDate(2025, 2, 20);
+    QTest::newRow("Jan date in Nov is next year") << u"1/5"_s << nov10 << QDate(2026, 1, 5);
+    QTest::newRow("Dec date in Nov is this year") << u"12/5"_s << nov10 << QDate(2025, 12, 5);
+    QTest::newRow("no roll in June") << u"12/25"_s << jun15 << QDate(2025, 12, 25);
+    QTest::newRow("blanks around") << u" 12/25 "_s << jun15 << QDate(2025, 12, 25);
+    QTest::newRow("dashes, two-digit year") << u"3-4-25"_s << jun15 << QDate(2025, 3, 4);
+    QTest::newRow("two-digit year 75") << u"3/4/75"_s << jun15 << QDate(1975, 3, 4);
+    QTest::newRow("two-digit year 49") << u"12/31/49"_s << jun15 << QDate(2049, 12, 31);
+    QTest::newRow("two-digit year 50") << u"1/1/50"_s << jun15 << QDate(1950, 1, 1);
+    QTest::newRow("leap day of 2000, two digits") << u"2/29/00"_s << jun15 << QDate(2000, 2, 29);
+    QTest::newRow("four-digit year") << u"3/4/2025"_s << jun15 << QDate(2025, 3, 4);
+    QTest::newRow("one-digit year") << u"3/4/5"_s << jun15 << QDate(2005, 3, 4);
+    QTest::newRow("year 0005") << u"3/4/0005"_s << jun15 << QDate(2005, 3, 4);
+    QTest::newRow("2/29 in a leap year") << u"2/29"_s << QDate(2024, 6, 1) << QDate(2024, 2, 29);
+    QTest::newRow("2/29 in a common year") << u"2/29"_s << jun15 << QDate();
+    QTest::newRow("day month-name year") << u"5 Jan 2025"_s << jun15 << QDate(2025, 1, 5);
+    QTest::newRow("two-digit day month-name") << u"05 Jan 2025"_s << jun15 << QDate(2025, 1, 5);
+    QTest::newRow("year first") << u"2025-01-05"_s << jun15 << QDate(2025, 1, 5);
+    QTest::newRow("month 13") << u"13/1/2025"_s << jun15 << QDate();
+    QTest::newRow("word") << u"hello"_s << jun15 << QDate();
+    QTest::newRow("empty") << QString() << jun15 << QDate();
+}
+
+void TestKvDateTools::parseMonthFirst()
+{
+    QFETCH(QString, text);
+    QFETCH(QDate, today);
+    QFETCH(QDate, expected);
+    QCOMPARE(KvDateTools::parse(text, Order::MonthFirst, today), expected);
+}
+
+void TestKvDateTools::parseDayFirst_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QDate>("expected");
+
+    const QDate feb15(2025, 2, 15);
+    const QDate jun15(2025, 6, 15);
+
+    QTest::newRow("day then month") << u"3/4"_s << jun15 << QDate(2025, 4, 3);
+    QTest::newRow("Nov date in Feb is last year") << u"30/11"_s << feb15 << QDate(2024, 11, 30);
+    QTest::newRow("dashes, two-digit year") << u"4-3-25"_s << jun15 << QDate(2025, 3, 4);
+    QTest::newRow("two-digit year 99") << u"31/12/99"_s << jun15 << QDate(1999, 12, 31);
+    QTest::newRow("four-digit year") << u"31/12/1999"_s << jun15 << QDate(1999, 12, 31);
+    QTest::newRow("one-digit year") << u"4/3/5"_s << jun15 << QDate(2005, 3, 4);
+    QTest::newRow("29/2 in a leap year") << u"29/2"_s << QDate(2024, 6, 1) << QDate(2024, 2, 29);
+    QTest::newRow("month-first text refused") << u"12/31/2025"_s << jun15 << QDate();
+    QTest::newRow("year first unchanged") << u"2025-01-05"_s << jun15 << QDate(2025, 1, 5);
+    QTest::newRow("month name unchanged") << u"5 Jan 2025"_s << jun15 << QDate(2025, 1, 5);
+}
+
+void TestKvDateTools::parseDayFirst()
+{
+    QFETCH(QString, text);
+    QFETCH(QDate, today);
+    QFETCH(QDate, expected);
+    QCOMPARE(KvDateTools::parse(text, Order::DayFirst, today), expected);
+}
+
+void TestKvDateTools::localeFieldOrder_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<Order>("expected");
+
+    QTest::newRow("C: month name") << u"C"_s << Order::MonthFirst;
+    QTest::newRow("en_US") << u"en_US"_s << Order::MonthFirst;
+    QTest::newRow("en_GB") << u"en_GB"_s << Order::DayFirst;
+    QTest::newRow("de_DE") << u"de_DE"_s << Order::DayFirst;
+    QTest::newRow("nl_NL: dashes") << u"nl_NL"_s << Order::DayFirst;
+    QTest::newRow("ja_JP: year first") << u"ja_JP"_s << Order::MonthFirst;
+}
+
+void TestKvDateTools::localeFieldOrder()
+{
+    QFETCH(QString, locale);
+    QFETCH(Order, expected);
+    QLocale::setDefault(QLocale(locale));
+    QCOMPARE(KvDateTools::localeFieldOrder(), expected);
+}
+
+void TestKvDateTools::parseFollowsLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("expected");
+
+    QTest::newRow("en_US numeric") << u"en_US"_s << u"3/4/2025"_s << QDate(2025, 3, 4);
+    QTest::newRow("en_GB numeric") << u"en_GB"_s << u"3/4/2025"_s << QDate(2025, 4, 3);
+    QTest::newRow("de_DE numeric") << u"de_DE"_s << u"3-4-2025"_s << QDate(2025, 4, 3);
+    QTest::newRow("de_DE short, year 24") << u"de_DE"_s << u"01.03.24"_s << QDate(2024, 3, 1);
+    QTest::newRow("de_DE short, year 00 leap day")
+        << u"de_DE"_s << u"29.02.00"_s << QDate(2000, 2, 29);
+    QTest::newRow("de_DE long") << u"de_DE"_s << u"Freitag, 1. März 2024"_s << QDate(2024, 3, 1);
+    QTest::newRow("en_US long") << u"en_US"_s << u"Friday, March 1, 2024"_s << QDate(2024, 3, 1);
+    QTest::newRow("ko_KR short, year first") << u"ko_KR"_s << u"24. 2. 29."_s << QDate(2024, 2, 29);
+}
+
+void TestKvDateTools::parseFollowsLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(QDate, expected);
+    QLocale::setDefault(QLocale(locale));
+    QCOMPARE(KvDateTools::parse(text), expected);
+}
+
+static const QList<QDate>& roundTripDates()
+{
+    static const QList<QDate> dates{
+        QDate(2024, 2, 29), QDate(1999, 12, 31), QDate(2000, 1, 1),   QDate(2000, 2, 29),
+        QDate(2049, 1, 1),  QDate(2049, 12, 31), QDate(1950, 1, 1),   QDate(1950, 12, 31),
+        QDate(2025, 3, 4),  QDate(2025, 4, 3),   QDate(2025, 11, 12), QDate(1987, 10, 1),
+    };
+    return dates;
+}
+
+void TestKvDateTools::roundTrip_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QDate>("date");
+
+    for (const QString& locale : {u"C"_s, u"en_US"_s, u"en_GB"_s, u"de_DE"_s}) {
+        for (const QDate& date : roundTripDates())
+            QTest::addRow("%s %s", qPrintable(locale), qPrintable(date.toString(Qt::ISODate)))
+                << locale << date;
+    }
+}
+
+void TestKvDateTools::roundTrip()
+{
+    QFETCH(QString, locale);
+    QFETCH(QDate, date);
+    QLocale::setDefault(QLocale(locale));
+    const QString shown = date.toString(KvDateTools::formatShort());
+    QCOMPARE(KvDateTools::parse(shown), date);
+}
+
+// Every locale Qt knows must read back what it writes, not only the pinned ones.
+void TestKvDateTools::roundTripEveryLocale()
+{
+    const QList<QLocale> locales =
+        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    QVERIFY(!locales.isEmpty());
+    for (const QLocale& locale : locales) {
+        QLocale::setDefault(locale);
+        for (const QDate& date : roundTripDates()) {
+            const QString shown = date.toString(KvDateTools::formatShort());
+            const QDate read = KvDateTools::parse(shown);
+            if (read != date)
+                QFAIL(qPrintable(u"%1 (%2) writes %3 as \"%4\", reads %5"_s.arg(
+                    locale.name(), KvDateTools::formatShort(), date.toString(Qt::ISODate), shown,
+                    read.toString(Qt::ISODate))));
+        }
+    }
+}
+
+void TestKvDateTools::parseOtherInputs()
+{
+    QLocale::setDefault(QLocale(u"en_US"_s));
+    const QDate march4(2025, 3, 4);
+
+    QCOMPARE(KvDateTools::parse(QVariant(march4)), march4);
+    QCOMPARE(KvDateTools::parse(QVariant(QDateTime(march4, QTime(23, 59)))), march4);
+    QCOMPARE(KvDateTools::parse(QVariant(u"3/4/2025"_s)), march4);
+    QCOMPARE(KvDateTools::parse(QVariant()), QDate());
+
+    QCOMPARE(KvDateTools::parse("3/4/2025"), march4);
+    QCOMPARE(KvDateTools::parse(static_cast<const char*>(nullptr)), QDate());
+    QCOMPARE(KvDateTools::parse(std::string("3/4/2025")), march4);
+
+    // The byte forms are UTF-8: a month name outside ASCII must survive.
+    QLocale::setDefault(QLocale(u"de_DE"_s));
+    QCOMPARE(KvDateTools::parse("Dienstag, 4. März 2025"), march4);
+    QCOMPARE(KvDateTools::parse(std::string("Dienstag, 4. März 2025")), march4);
+}
+
+void TestKvDateTools::countFeb29ths_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("2024 to 2028") << QDate(2024, 1, 1) << QDate(2028, 12, 31) << 2;
+    QTest::newRow("both ends on leap days") << QDate(2024, 2, 29) << QDate(2028, 2, 29) << 2;
+    QTest::newRow("just misses both") << QDate(2024, 3, 1) << QDate(2028, 2, 28) << 0;
+    QTest::newRow("1900 has none") << QDate(1900, 1, 1) << QDate(1900, 12, 31) << 0;
+    QTest::newRow("2000 has one") << QDate(2000, 1, 1) << QDate(2000, 12, 31) << 1;
+    QTest::newRow("reversed") << QDate(2028, 12, 31) << QDate(2024, 1, 1) << 0;
+}
+
+void TestKvDateTools::countFeb29ths()
+{
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(int, expected);
+    QCOMPARE(KvDateTools::countFeb29ths(from, to), expected);
+}
+
+void TestKvDateTools::getOverlap_data()
+{
+    QTest::addColumn<QDate>("start1");
+    QTest::addColumn<QDate>("end1");
+    QTest::addColumn<QDate>("start2");
+    QTest::addColumn<QDate>("end2");
+    QTest::addColumn<int>("expected");
+
+    const auto march = [](int day) {
+        return QDate(2025, 3, day);
+    };
+    QTest::newRow("partial") << march(1) << march(10) << march(5) << march(20) << 6;
+    QTest::newRow("apart") << march(1) << march(4) << march(5) << march(20) << 0;
+    QTest::newRow("touching on one day") << march(1) << march(5) << march(5) << march(20) << 1;
+    QTest::newRow("one inside the other") << march(1) << march(31) << march(5) << march(7) << 3;
+    QTest::newRow("second first") << march(5) << march(20) << march(1) << march(10) << 6;
+}
+
+void TestKvDateTools::getOverlap()
+{
+    QFETCH(QDate, start1);
+    QFETCH(QDate, end1);
+    QFETCH(QDate, start2);
+    QFETCH(QDate, end2);
+    QFETCH(int, expected);
+    QCOMPARE(KvDateTools::getOverlap(start1, end1, start2, end2), expected);
+}
+
+QTEST_GUILESS_MAIN(TestKvDateTools)
 #include "tst_kvdatetools.moc"

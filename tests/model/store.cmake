@@ -1,1 +1,3 @@
 # tests of the store part of the model
+brelvo_add_test(tst_xdata SOURCES tst_xdata.cpp LIBS brelvo_model)
+brelvo_add_test(tst_xitem SOURCES tst_xitem.cpp storefixture.h LIBS brelvo_model)

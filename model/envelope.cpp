@@ -1,0 +1,435 @@
+#include "envelope.h"
+
+#include "envelopelist.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+Envelope::Envelope(Envelope* parent, EnvelopeList& list, int id)
+    : m_id(id)
+    , m_includeInPlan(id != 0)
+    , m_watchdog(id != 0)
+    , m_parent(parent)
+    , m_list(list)
+{
+}
+
+Envelope::~Envelope()
+{
+    qDeleteAll(m_children);
+}
+
+Envelope* Envelope::getChildByIndex(int row) const
+{
+    if (row < 0 || row >= m_children.size())
+        return nullptr;
+    return m_children.at(row);
+}
+
+int Envelope::getParentId() const
+{
+    return m_parent ? m_parent->m_id : -1;
+}
+
+int Envelope::getIndex() const
+{
+    if (!m_parent)
+        return 0;
+    return int(m_parent->m_children.indexOf(this));
+}
+
+int Envelope::getLevel() const
+{
+    int level = 0;
+    for (const Envelope* node = m_parent; node; node = node->m_parent)
+        ++level;
+    return level;
+}
+
+QList<int> Envelope::getParents() const
+{
+    QList<int> ids;
+    for (const Envelope* node = m_parent; node; node = node->m_parent)
+        ids.append(node->m_id);
+    return ids;
+}
+
+KvDecimal Envelope::getBalance() const
+{
+    KvDecimal sum = m_balance;
+    for (const Envelope* child : m_children)
+        sum += child->getBalance();
+    return sum;
+}
+
+KvDecimal Envelope::getRecBalance() const
+{
+    KvDecimal sum = m_recBalance;
+    for (const Envelope* child : m_children)
+        sum += child->getRecBalance();
+    return sum;
+}
+
+int Envelope::getXCount(bool withDescendants) const
+{
+    int count = m_xCount;
+    if (withDescendants) {
+        for (const Envelope* child : m_children)
+            count += child->getXCount(true);
+    }
+    return count;
+}
+
+int Envelope::getDescendantCount() const
+{
+    int count = 1;
+    for (const Envelope* child : m_children)
+        count += child->getDescendantCount();
+    return count;
+}
+
+const Envelope* Envelope::getDescendantById(int id) const
+{
+    if (m_id == id)
+        return this;
+    for (const Envelope* child : m_children) {
+        if (const Envelope* found = child->getDescendantById(id))
+            return found;
+    }
+    return nullptr;
+}
+
+Envelope* Envelope::getDescendantById(int id)
+{
+    return const_cast<Envelope*>(std::as_const(*this).getDescendantById(id));
+}
+
+bool Envelope::isDescendant(int id) const
+{
+    return getDescendantById(id) != nullptr;
+}
+
+const Envelope* Envelope::getDescendantByName(const QString& name) const
+{
+    const QString wanted = name.trimmed();
+    if (m_name == wanted)
+        return this;
+    for (const Envelope* child : m_children) {
+        if (const Envelope* found = child->getDescendantByName(wanted))
+            return found;
+    }
+    return nullptr;
+}
+
+Envelope* Envelope::getDescendantByName(const QString& name)
+{
+    return const_cast<Envelope*>(std::as_const(*this).getDescendantByName(name));
+}
+
+const Envelope* Envelope::getDescendantByIndex(int& index) const
+{
+    if (index == 0)
+        return this;
+    --index;
+    for (const Envelope* child : m_children) {
+        if (const Envelope* found = child->getDescendantByIndex(index))
+            return found;
+    }
+    return nullptr;
+}
+
+Envelope* Envelope::getDescendantByIndex(int& index)
+{
+    return const_cast<Envelope*>(std::as_const(*this).getDescendantByIndex(index));
+}
+
+void Envelope::addChildrenToList(QList<QString>& names) const
+{
+    names.append(m_name);
+    for (const Envelope* child : m_children)
+        child->addChildrenToList(names);
+}
+
+bool Envelope::findIndex(int id, int& position) const
+{
+    if (m_id == id)
+        return true;
+    ++position;
+    for (const Envelope* child : m_children) {
+        if (child->findIndex(id, position))
+            return true;
+    }
+    return false;
+}
+
+QVariant Envelope::getField(EnvelopeField field) const
+{
+    switch (field) {
+    case EnvelopeField::Name:
+        return m_name;
+    case EnvelopeField::Limit:
+        return m_limit.toDouble();
+    case EnvelopeField::Description:
+        return m_description;
+    case EnvelopeField::InPlan:
+        return m_includeInPlan;
+    case EnvelopeField::Watchdog:
+        return m_watchdog;
+    case EnvelopeField::XCount:
+        return getXCount(true);
+    case EnvelopeField::Balance:
+        return getBalance().toDouble();
+    case EnvelopeField::RecBalance:
+        return getRecBalance().toDouble();
+    case EnvelopeField::BelowLimit:
+        return getBalance() < m_limit;
+    }
+    return {};
+}
+
+EnvelopeInit Envelope::getInit() const
+{
+    return EnvelopeInit{m_name,     m_limit,       m_description,   m_includeInPlan,
+                        m_watchdog, m_showBalance, m_showRecBalance};
+}
+
+bool Envelope::setName(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed == m_name)
+        return true;
+    if (text.isEmpty())
+        return false;
+    if (m_list.envelopeExists(trimmed))
+        return false;
+    m_name = trimmed;
+    return true;
+}
+
+bool Envelope::setField(EnvelopeField field, const QVariant& value)
+{
+    switch (field) {
+    case EnvelopeField::Name:
+        if (!setName(value.toString().trimmed()))
+            return false;
+        m_list.emitEnvelopeChanged(m_id, EnvelopeChange::Name);
+        return true;
+    case EnvelopeField::Limit:
+        m_limit = KvDecimal(value.toString());
+        break;
+    case EnvelopeField::Description:
+        m_description = value.toString();
+        break;
+    case EnvelopeField::InPlan:
+        m_includeInPlan = value.toBool();
+        break;
+    case EnvelopeField::Watchdog:
+        m_watchdog = value.toBool();
+        break;
+    default:
+        return false;
+    }
+    m_list.emitEnvelopeChanged(m_id, EnvelopeChange::Property);
+    return true;
+}
+
+void Envelope::update(const EnvelopeInit& init)
+{
+    if (!setName(init.name.trimmed()))
+        return;
+    m_limit = init.limit;
+    m_includeInPlan = init.includeInPlan;
+    m_watchdog = init.watchdog;
+    m_showBalance = init.showBalance;
+    m_showRecBalance = init.showRecBalance;
+    m_description = init.description;
+    m_list.emitEnvelopeChanged(m_id, EnvelopeChange::Name);
+}
+
+void Envelope::expand()
+{
+    if (m_expanded)
+        return;
+    m_expanded = true;
+    m_list.emitEnvelopeChanged(m_id, EnvelopeChange::Property);
+}
+
+void Envelope::collapse()
+{
+    if (!m_expanded)
+        return;
+    m_expanded = false;
+    m_list.emitEnvelopeChanged(m_id, EnvelopeChange::Property);
+}
+
+bool Envelope::shouldAlert(bool record)
+{
+    const KvDecimal balance = getBalance();
+    const bool alert = m_watchdog && balance < m_limit && balance < m_watchedBalance;
+    if (record)
+        m_watchedBalance = balance;
+    return alert;
+}
+
+void Envelope::insertChild(Envelope* child, int row)
+{
+    child->m_parent = this;
+    // Callers pass valid rows; a stray one lands at the nearest end rather than corrupting the
+    // list.
+    m_children.insert(std::clamp(row, 0, int(m_children.size())), child);
+    m_list.emitEnvelopeChanged(m_id, EnvelopeChange::Children);
+}
+
+void Envelope::deleteChild(Envelope* child)
+{
+    m_children.removeOne(child);
+    m_list.emitEnvelopeChanged(m_id, EnvelopeChange::Children);
+}
+
+int Envelope::detachChild(Envelope* child)
+{
+    m_children.removeOne(child);
+    return int(m_children.size());
+}
+
+void Envelope::sort(EnvelopeField field, Qt::SortOrder order, bool recursive)
+{
+    const bool ascending = order == Qt::AscendingOrder;
+    bool (*less)(const Envelope*, const Envelope*) = nullptr;
+    switch (field) {
+    case EnvelopeField::Name:
+        less = ascending ? sortEnvelopeNameLT : sortEnvelopeNameGT;
+        break;
+    case EnvelopeField::Balance:
+        less = ascending ? sortEnvelopeBalanceLT : sortEnvelopeBalanceGT;
+        break;
+    case EnvelopeField::RecBalance:
+        less = ascending ? sortEnvelopeRecBalanceLT : sortEnvelopeRecBalanceGT;
+        break;
+    default:
+        break;
+    }
+    if (less)
+        std::sort(m_children.begin(), m_children.end(), less);
+    if (recursive) {
+        for (Envelope* child : std::as_const(m_children))
+            child->sort(field, order, true);
+    }
+    if (less)
+        m_list.emitEnvelopeChanged(m_id, EnvelopeChange::Sorted);
+}
+
+void Envelope::clear()
+{
+    qDeleteAll(m_children);
+    m_children.clear();
+    m_name.clear();
+    m_description.clear();
+    m_limit = KvDecimal();
+    m_xCount = 0;
+    m_balance = KvDecimal();
+    m_recBalance = KvDecimal();
+    m_includeInPlan = false;
+    m_watchdog = false;
+    m_expanded = true;
+}
+
+void Envelope::addTransaction(KvDecimal amount, bool cleared)
+{
+    m_balance += amount;
+    if (cleared)
+        m_recBalance += amount;
+    ++m_xCount;
+}
+
+void Envelope::removeTransaction(KvDecimal amount, bool cleared)
+{
+    m_balance -= amount;
+    if (cleared)
+        m_recBalance -= amount;
+    --m_xCount;
+}
+
+void Envelope::moveCleared(KvDecimal oldAmount, bool oldCleared, KvDecimal newAmount,
+                           bool newCleared)
+{
+    m_balance += newAmount - oldAmount;
+    if (oldCleared)
+        m_recBalance -= oldAmount;
+    if (newCleared)
+        m_recBalance += newAmount;
+}
+
+void Envelope::initWatched()
+{
+    m_watchedBalance = getBalance();
+    for (Envelope* child : std::as_const(m_children))
+        child->initWatched();
+}
+
+void Envelope::save(QDataStream& out) const
+{
+    out << RecordVersion << qint32(m_id) << m_name << m_limit.count() << m_description
+        << m_includeInPlan << m_watchdog << m_xCount << m_balance.count() << m_recBalance.count()
+        << m_expanded << qint32(m_children.size());
+    for (const Envelope* child : m_children)
+        child->save(out);
+    out << m_showBalance << m_showRecBalance;
+}
+
+void Envelope::load(QDataStream& in)
+{
+    qint32 version = 0;
+    qint32 id = 0;
+    qint64 limit = 0;
+    qint64 balance = 0;
+    qint64 recBalance = 0;
+    qint32 childCount = 0;
+    in >> version >> id >> m_name >> limit >> m_description >> m_includeInPlan >> m_watchdog >>
+        m_xCount >> balance >> recBalance >> m_expanded >> childCount;
+    m_id = id;
+    m_name = m_name.trimmed();
+    m_limit = KvDecimal::fromCount(limit);
+    m_balance = KvDecimal::fromCount(balance);
+    m_recBalance = KvDecimal::fromCount(recBalance);
+    // A damaged count must not make us build envelopes from a stream that has already run dry.
+    for (qint32 i = 0; i < childCount && in.status() == QDataStream::Ok; ++i) {
+        auto* child = new Envelope(this, m_list, -1);
+        m_children.append(child);
+        child->load(in);
+    }
+    // Older records carry no show flags: a new child keeps both on, the root what it had.
+    if (version >= 2)
+        in >> m_showBalance >> m_showRecBalance;
+}
+
+bool sortEnvelopeNameLT(const Envelope* a, const Envelope* b)
+{
+    return a->getName().localeAwareCompare(b->getName()) < 0;
+}
+
+bool sortEnvelopeNameGT(const Envelope* a, const Envelope* b)
+{
+    return a->getName().localeAwareCompare(b->getName()) > 0;
+}
+
+bool sortEnvelopeBalanceLT(const Envelope* a, const Envelope* b)
+{
+    return a->getBalance() < b->getBalance();
+}
+
+bool sortEnvelopeBalanceGT(const Envelope* a, const Envelope* b)
+{
+    return a->getBalance() > b->getBalance();
+}
+
+bool sortEnvelopeRecBalanceLT(const Envelope* a, const Envelope* b)
+{
+    return a->getRecBalance() < b->getRecBalance();
+}
+
+bool sortEnvelopeRecBalanceGT(const Envelope* a, const Envelope* b)
+{
+    return a->getRecBalance() > b->getRecBalance();
+}

@@ -1,0 +1,269 @@
+#include "xitem.h"
+
+#include "kvdatetools.h"
+#include "xmanager.h"
+
+#include <QtGlobal>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Any fixed value works; it only has to be the same for the wrappers and the store.
+constexpr unsigned XManagerKey = 0x5A17C3E9u;
+
+} // namespace
+
+XItem::XItem(int xid, XManager& store)
+    : m_xid(xid)
+    , m_store(store)
+{
+}
+
+const XData& XItem::getXData() const
+{
+    return m_store.getXData(m_xid);
+}
+
+XData& XItem::data()
+{
+    return m_store.getXData(getXManagerKey(), m_xid);
+}
+
+void XItem::zeroRecord()
+{
+    data().zero();
+}
+
+unsigned XItem::getXManagerKey()
+{
+    return XManagerKey;
+}
+
+void XItem::breakActXfer() {}
+
+void XItem::setImporting()
+{
+    data().importing = true;
+}
+
+void XItem::setPost(QDate date)
+{
+    data().postDate = date;
+}
+
+void XItem::setSign(QString signature)
+{
+    data().setImportSignature(signature);
+}
+
+QVariant XItem::getField(XDataField field) const
+{
+    const XData& r = getXData();
+    switch (field) {
+    case XDataField::Kind:
+        switch (r.kind) {
+        case XDataType::Xfer:
+            return tr("X");
+        case XDataType::Simple:
+            return tr("S");
+        case XDataType::ActMultMom:
+        case XDataType::EnvMultMom:
+            return tr("M");
+        case XDataType::ActMultKid:
+            return tr("m");
+        case XDataType::ActMultKidXfer:
+        case XDataType::EnvMultKidXfer:
+            return tr("x");
+        default:
+            return tr("U");
+        }
+    case XDataField::Account:
+        return int(r.account);
+    case XDataField::Envelope:
+        return int(r.envelope);
+    case XDataField::Date:
+        return r.date;
+    case XDataField::AccountStatus:
+        return int(r.accountStatus);
+    case XDataField::EnvelopeStatus:
+        return int(r.envelopeStatus);
+    case XDataField::Amount:
+        return r.amount.toDouble();
+    case XDataField::Payment:
+        // A zero amount gives 0.0, not -0.0, so it compares and shows as zero.
+        return r.amount.count() < 0 ? (-r.amount).toDouble() : 0.0;
+    case XDataField::Deposit:
+        return r.amount.count() > 0 ? r.amount.toDouble() : 0.0;
+    case XDataField::Code:
+        return r.getCode();
+    case XDataField::Memo:
+        return r.getMemo();
+    case XDataField::Payee:
+        return r.getPayee();
+    default:
+        return QVariant();
+    }
+}
+
+bool XItem::writeField(XData& record, XDataField field, const QVariant& value)
+{
+    switch (field) {
+    case XDataField::Account:
+        record.account = value.toInt();
+        return true;
+    case XDataField::Envelope:
+        record.envelope = value.toInt();
+        return true;
+    case XDataField::Date:
+        record.date = KvDateTools::parse(value);
+        return true;
+    case XDataField::AccountStatus:
+    case XDataField::EnvelopeStatus: {
+        qint32& status =
+            field == XDataField::AccountStatus ? record.accountStatus : record.envelopeStatus;
+        // No single change makes an uncleared record cleared: it becomes pending first.
+        if (value.toInt() == 1)
+            status = 1;
+        else if (status == 1)
+            status = 2;
+        return true;
+    }
+    case XDataField::Amount:
+        record.amount = KvDecimal(value.toString());
+        return true;
+    case XDataField::Code:
+        record.setCode(value.toString());
+        return true;
+    case XDataField::Memo:
+        record.setMemo(value.toString());
+        return true;
+    case XDataField::Payee:
+        record.setPayee(value.toString());
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool XItem::sameField(const XData& a, const XData& b, XDataField field)
+{
+    switch (field) {
+    case XDataField::Account:
+        return a.account == b.account;
+    case XDataField::Envelope:
+        return a.envelope == b.envelope;
+    case XDataField::Date:
+        return a.date == b.date;
+    case XDataField::AccountStatus:
+        return a.accountStatus == b.accountStatus;
+    case XDataField::EnvelopeStatus:
+        return a.envelopeStatus == b.envelopeStatus;
+    case XDataField::Amount:
+        return a.amount == b.amount;
+    case XDataField::Code:
+        return std::equal(a.code, a.code + XData::CodeSize, b.code);
+    case XDataField::Memo:
+        return std::equal(a.memo, a.memo + XData::TextSize, b.memo);
+    case XDataField::Payee:
+        return std::equal(a.payee, a.payee + XData::TextSize, b.payee);
+    default:
+        return true;
+    }
+}
+
+void XItem::setFieldPrivate(XDataField field, const QVariant& value)
+{
+    if (getField(field) == value)
+        return;
+    XOperationScope scope(m_store);
+    const XData before = getXData();
+    XData& record = data();
+    if (!writeField(record, field, value))
+        return;
+    // A value of another type can name what the field already holds (a text for an amount, a
+    // status that cannot move): that is no change and is not announced.
+    if (sameField(before, record, field))
+        return;
+    update();
+    m_store.emitXItemChanged(*this, before);
+}
+
+void XItem::setField(XDataField field, const QVariant& value)
+{
+    if (!canSetField(field))
+        throw u"Attempt to change unchangeable field"_s;
+    XDataField target = field;
+    QVariant targetValue = value;
+    if (field == XDataField::Deposit) {
+        target = XDataField::Amount;
+    } else if (field == XDataField::Payment) {
+        target = XDataField::Amount;
+        targetValue = (-KvDecimal(value)).toDouble();
+    }
+    XOperationScope scope(m_store);
+    if (canSetField(target)) {
+        // Refuse a change that would leave the record invalid before anything is written, so
+        // neither the record nor the trees that follow its signals are left half changed.
+        XData prospective = getXData();
+        if (writeField(prospective, target, targetValue) && !recordValid(prospective))
+            throw invalidMessage();
+        setFieldPrivate(target, targetValue);
+    }
+    if (!isValid())
+        throw u"Invalid item after public setField"_s;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+XSimpleItem::XSimpleItem(int xid, XManager& store)
+    : XItem(xid, store)
+{
+}
+
+void XSimpleItem::clear()
+{
+    if (m_clearing)
+        return;
+    FlagUp clearing(m_clearing);
+    zeroRecord();
+}
+
+void XSimpleItem::update() {}
+
+bool XSimpleItem::isValid() const
+{
+    const XData& r = getXData();
+    return r.kind == XDataType::Simple && recordValid(r);
+}
+
+bool XSimpleItem::recordValid(const XData& record) const
+{
+    return record.account != -1 && record.envelope != -1;
+}
+
+QString XSimpleItem::invalidMessage() const
+{
+    return u"Invalid item after public setField"_s;
+}
+
+bool XSimpleItem::canSetField(XDataField field) const
+{
+    switch (field) {
+    case XDataField::Account:
+    case XDataField::Envelope:
+    case XDataField::Date:
+    case XDataField::AccountStatus:
+    case XDataField::EnvelopeStatus:
+    case XDataField::Amount:
+    case XDataField::Payment:
+    case XDataField::Deposit:
+    case XDataField::Code:
+    case XDataField::Memo:
+    case XDataField::Payee:
+    case XDataField::Details:
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,114 @@
+#include "xitem.h"
+
+#include "xmanager.h"
+#include "xtemplate.h"
+
+using namespace Qt::StringLiterals;
+
+XXferItem::XXferItem(int xid, XManager& store)
+    : XItem(xid, store)
+{
+}
+
+XItem& XXferItem::getXferBuddy() const
+{
+    return store().getXItem(getXData().partnerXid);
+}
+
+void XXferItem::clear()
+{
+    if (m_clearing)
+        return;
+    FlagUp clearing(m_clearing);
+    const qint32 partnerXid = getXData().partnerXid;
+    if (partnerXid >= 0 && partnerXid < store().getCount()) {
+        const XData& partner = store().getXData(partnerXid);
+        // The partner's record flag is asked as well as its wrapper: a caller may hold a
+        // wrapper the store no longer caches, and the partner must not be deleted twice.
+        if (partner.kind != XDataType::Free && !partner.deleting) {
+            XItem& buddy = store().getXItemPrivate(partnerXid);
+            if (!buddy.isClearing())
+                store().deleteXItem(buddy);
+        }
+    }
+    zeroRecord();
+}
+
+void XXferItem::update()
+{
+    if (m_updating)
+        return;
+    FlagUp updating(m_updating);
+    const XData& self = getXData();
+    const QDate date = self.date;
+    const KvDecimal amount = self.amount;
+    XItem& buddy = getXferBuddy();
+    const QDate buddyDate = buddy.getXData().date;
+    const KvDecimal buddyAmount = buddy.getXData().amount;
+
+    buddy.setFieldPrivate(XDataField::Amount, (-amount).toDouble());
+    // A deposit is never dated before its payment. The dates and amounts read above decide,
+    // not those left by the partner's own update.
+    if (amount.count() < 0 && date > buddyDate)
+        buddy.setFieldPrivate(XDataField::Date, date);
+    if (buddyAmount.count() < 0 && buddyDate > date)
+        buddy.setFieldPrivate(XDataField::Date, date);
+}
+
+bool XXferItem::isValid() const
+{
+    const XData& r = getXData();
+    if (r.kind != XDataType::Xfer || !recordValid(r) ||
+        store().getXData(r.partnerXid).amount != -r.amount)
+        throw invalidMessage();
+    return true;
+}
+
+bool XXferItem::recordValid(const XData& record) const
+{
+    return record.account != -1 || record.envelope != -1;
+}
+
+QString XXferItem::invalidMessage() const
+{
+    return u"XXferItem is invalid."_s;
+}
+
+bool XXferItem::canSetField(XDataField field) const
+{
+    switch (field) {
+    case XDataField::Date:
+    case XDataField::AccountStatus:
+    case XDataField::EnvelopeStatus:
+    case XDataField::Amount:
+    case XDataField::Payment:
+    case XDataField::Deposit:
+    case XDataField::Code:
+    case XDataField::Memo:
+    case XDataField::Payee:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void XXferItem::breakActXfer()
+{
+    if (getXData().account == -1)
+        return;
+    // The other account keeps its money: its side becomes a simple transaction on the root
+    // envelope.
+    const XData& partner = store().getXData(getXData().partnerXid);
+    XTemplate t;
+    t.type = XTemplateType::Simple;
+    t.account = partner.account;
+    t.envelope = 0;
+    t.date = partner.date;
+    t.accountStatus = partner.accountStatus;
+    t.envelopeStatus = 1;
+    t.amount = partner.amount;
+    t.code = partner.getCode();
+    t.memo = partner.getMemo();
+    t.payee = partner.getPayee();
+    store().createXItem(t);
+}

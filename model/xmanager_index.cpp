@@ -1,0 +1,42 @@
+#include "xmanager.h"
+
+#include "xindex.h"
+#include "xitem.h"
+#include "xsearchreplace.h"
+#include "xsort.h"
+
+#include <QList>
+
+void XManager::refreshXIndex(XIndex& index, XSumMode mode, const XFilter& filter,
+                             const XSortInfo& sortInfo, const XSortContext& context)
+{
+    XSort::build(*this, index.items(), mode, filter, sortInfo, context);
+}
+
+void XManager::resortXIndex(XIndex& index, XSumMode mode, const XSortInfo& sortInfo,
+                            const XSortContext& context)
+{
+    XSort::sortAndSum(*this, index.items(), mode, sortInfo, context);
+}
+
+void XManager::resumXIndex(XIndex& index, XSumMode mode, const XSortInfo& sortInfo)
+{
+    XSort::sum(*this, index.items(), mode, sortInfo.order);
+}
+
+int XManager::searchReplace(const XIndex& index, const XSearchReplaceData& data)
+{
+    XSearchReplace engine(data);
+    // A copy: every change is announced, and the register owning the index may rebuild it
+    // while the run goes on.
+    QList<int> xids;
+    xids.reserve(index.size());
+    for (const XIndexItem& item : index)
+        xids.append(item.xid);
+    int changed = 0;
+    for (const int xid : std::as_const(xids)) {
+        if (engine.processXItem(*this, getXItem(xid)))
+            ++changed;
+    }
+    return changed;
+}

@@ -1,0 +1,163 @@
+#include "xtemplatelist.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+XTemplateList::XTemplateList() = default;
+
+XTemplateList::~XTemplateList() = default;
+
+int XTemplateList::size() const
+{
+    return int(m_templates.size());
+}
+
+bool XTemplateList::exists(const QString& name) const
+{
+    return m_templates.contains(name);
+}
+
+XTemplate XTemplateList::getTemplate(const QString& name) const
+{
+    return m_templates.value(name);
+}
+
+QList<QString> XTemplateList::getTemplates(bool planOnly) const
+{
+    QList<QString> names;
+    names.reserve(m_templates.size());
+    for (auto it = m_templates.cbegin(); it != m_templates.cend(); ++it) {
+        if (!planOnly || it->inPlan)
+            names.append(it.key());
+    }
+    return names;
+}
+
+QString XTemplateList::create(const XTemplate& t)
+{
+    // A name that already carries a counter, such as a copy of "Rent (2)", is numbered afresh
+    // from its base so counters never pile up ("Rent (2) (2)").
+    static const QRegularExpression trailingCounter(u"[ ]*\\(\\d+\\)$"_s);
+
+    XTemplate stored(t);
+    const QString base = QString(t.name).remove(trailingCounter);
+    stored.name = base;
+    if (!m_templates.isEmpty() && m_templates.contains(base)) {
+        for (int n = 2;; ++n) {
+            stored.name = base + u" (%1)"_s.arg(n);
+            if (!m_templates.contains(stored.name))
+                break;
+        }
+    }
+    const QString name = stored.name;
+    auto it = m_templates.insert(name, std::move(stored));
+    it->clearParticulars();
+    emit changed();
+    return name;
+}
+
+void XTemplateList::update(const QString& oldName, const XTemplate& t)
+{
+    if (t.name == oldName) {
+        XTemplate& stored = m_templates[oldName];
+        stored = t;
+        stored.clearParticulars();
+        emit changed();
+        return;
+    }
+    m_templates.remove(oldName);
+    create(t);
+}
+
+void XTemplateList::remove(const QString& name)
+{
+    m_templates.remove(name);
+    emit changed();
+}
+
+void XTemplateList::clear()
+{
+    m_templates.clear();
+    emit changed();
+}
+
+bool XTemplateList::isValid(const AccountList& accounts, const EnvelopeList& envelopes) const
+{
+    for (const XTemplate& t : m_templates) {
+        if (!t.isValid(accounts, envelopes).ok)
+            return false;
+    }
+    return true;
+}
+
+void XTemplateList::save(QDataStream& out) const
+{
+    out << PartVersion << qint32(m_templates.size());
+    for (const XTemplate& t : m_templates)
+        t.save(out);
+}
+
+void XTemplateList::load(QDataStream& in, const AccountList& accounts,
+                         const EnvelopeList& envelopes)
+{
+    m_templates.clear();
+    qint32 version = 0;
+    qint32 count = 0;
+    in >> version >> count;
+    // A cut-off part must not spin through a huge count of empty records.
+    for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        XTemplate t;
+        t.load(in);
+        // Templates made invalid by deleted accounts or envelopes are dropped here, on the next
+        // opening of the file, rather than when the deletion happened.
+        if (t.isValid(accounts, envelopes).ok)
+            m_templates.insert(t.name, std::move(t));
+    }
+    emit changed();
+}
+
+void XTemplateList::accountDeleted(int id)
+{
+    bool modified = false;
+    for (XTemplate& t : m_templates) {
+        const XTemplate before(t);
+        if (t.account == id)
+            t.account = -1;
+        if (t.account2 == id)
+            t.account2 = -1;
+        for (qsizetype i = t.actLines.size() - 1; i >= 0; --i) {
+            if (t.actLines.at(i).account == id) {
+                // The split stays balanced: its total drops by the removed line's part.
+                t.amount -= t.actLines.at(i).amount;
+                t.actLines.removeAt(i);
+            }
+        }
+        if (!(t == before))
+            modified = true;
+    }
+    if (modified)
+        emit changed();
+}
+
+void XTemplateList::envelopeDeleted(int id, int newId)
+{
+    bool modified = false;
+    const auto moveEnvelope = [id, newId](qint32& envelope) {
+        if (envelope == id)
+            envelope = newId;
+    };
+    for (XTemplate& t : m_templates) {
+        const XTemplate before(t);
+        moveEnvelope(t.envelope);
+        moveEnvelope(t.envelope2);
+        for (XTemplate& line : t.actLines)
+            moveEnvelope(line.envelope);
+        for (XTemplate& line : t.envLines)
+            moveEnvelope(line.envelope);
+        if (!(t == before))
+            modified = true;
+    }
+    if (modified)
+        emit changed();
+}
