@@ -10,18 +10,18 @@
 void XManager::refreshXIndex(XIndex& index, XSumMode mode, const XFilter& filter,
                              const XSortInfo& sortInfo, const XSortContext& context)
 {
-    XSort::build(*this, index.items(), mode, filter, sortInfo, context);
+    XSort::build(*this, m_records, index.items(), mode, filter, sortInfo, context);
 }
 
 void XManager::resortXIndex(XIndex& index, XSumMode mode, const XSortInfo& sortInfo,
                             const XSortContext& context)
 {
-    XSort::sortAndSum(*this, index.items(), mode, sortInfo, context);
+    XSort::sortAndSum(*this, m_records, index.items(), mode, sortInfo, context);
 }
 
 void XManager::resumXIndex(XIndex& index, XSumMode mode, const XSortInfo& sortInfo)
 {
-    XSort::sum(*this, index.items(), mode, sortInfo.order);
+    XSort::sum(m_records, index.items(), mode, sortInfo.order);
 }
 
 int XManager::searchReplace(const XIndex& index, const XSearchReplaceData& data)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kvchunkyvector.h"
 #include "xdata.h"
 #include "xindex.h"
 
@@ -219,17 +220,23 @@ bool hasComparator(XDataField field);
 // Sorts the entries by sortInfo with the comparator of its field (the order among records
 // that the comparator finds equal is free) and fills the running sums as
 // XManager::resumXIndex does. A field without a comparator keeps the order and only sums.
-// Each record is read once to make a compact sort key; the records are read again only to
-// compare the ends of long texts.
-void sortAndSum(const XManager& store, std::vector<XIndexItem>& items, XSumMode mode,
-                const XSortInfo& sortInfo, const XSortContext& context);
+// Each record is read once, in xid order, to make a compact sort key; records are read again
+// only to compare codes longer than four units that agree in their first four. records are
+// the store's own. Throws "XID out of range" for an entry naming no record.
+void sortAndSum(const XManager& store, const KvChunkyVector<XData>& records,
+                std::vector<XIndexItem>& items, XSumMode mode, const XSortInfo& sortInfo,
+                const XSortContext& context);
 
 // Fills items with the records the filter accepts (records being deleted left out), sorted by
 // sortInfo and summed as sortAndSum does; the records are read in one pass, in xid order.
-void build(const XManager& store, std::vector<XIndexItem>& items, XSumMode mode,
-           const XFilter& filter, const XSortInfo& sortInfo, const XSortContext& context);
+// records are the store's own.
+void build(const XManager& store, const KvChunkyVector<XData>& records,
+           std::vector<XIndexItem>& items, XSumMode mode, const XFilter& filter,
+           const XSortInfo& sortInfo, const XSortContext& context);
 
 // The running sums in the present order, as XManager::resumXIndex describes.
-void sum(const XManager& store, std::vector<XIndexItem>& items, XSumMode mode, Qt::SortOrder order);
+// Throws "XID out of range" for an entry naming no record.
+void sum(const KvChunkyVector<XData>& records, std::vector<XIndexItem>& items, XSumMode mode,
+         Qt::SortOrder order);
 
 } // namespace XSort

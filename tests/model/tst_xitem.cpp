@@ -36,6 +36,7 @@ private slots:
     void sameValueIsNoChange_data();
     void sameValueIsNoChange();
     void textsAreCutWhenSet();
+    void kindLetters();
     void unchangeableFields_data();
     void unchangeableFields();
     void invalidChangeIsRefusedBeforeAnything_data();
@@ -201,6 +202,20 @@ void TestXItem::textsAreCutWhenSet()
     QCOMPARE(item.getField(XDataField::Payee).toString(), u"p"_s.repeated(62));
 }
 
+void TestXItem::kindLetters()
+{
+    b->store.createXItem(accountTransfer(checking, savings, -1000, day(1), day(1)));
+    b->store.createXItem(simpleTemplate(checking, food, -500, day(1)));
+    b->store.createXItem(accountSplit(checking, -900, day(1),
+                                      {envelopeLine(food, -600), transferLine(savings, -300)}));
+    b->store.createXItem(envelopeSplit(food, -100, day(1), {envelopeLine(rent, -100)}));
+    QStringList letters;
+    for (int xid = 0; xid < b->store.getCount(); ++xid)
+        letters << b->store.getXItem(xid).getField(XDataField::Kind).toString();
+    QCOMPARE(letters,
+             QStringList({u"X"_s, u"X"_s, u"S"_s, u"M"_s, u"m"_s, u"x"_s, u"M"_s, u"x"_s}));
+}
+
 void TestXItem::unchangeableFields_data()
 {
     QTest::addColumn<int>("kind");
@@ -224,7 +239,7 @@ void TestXItem::unchangeableFields()
     b->store.createXItem(simpleTemplate(checking, food, -500, day(1)));
     b->store.createXItem(accountSplit(checking, -900, day(1),
                                       {envelopeLine(food, -600), transferLine(savings, -300)}));
-    b->store.createXItem(envelopeSplit(food, -100, day(1), {envelopeLine(rent, 100)}));
+    b->store.createXItem(envelopeSplit(food, -100, day(1), {envelopeLine(rent, -100)}));
     int xid = 0;
     while (b->store.getXData(xid).kind != XDataType(kind))
         ++xid;
@@ -262,7 +277,7 @@ void TestXItem::invalidChangeIsRefusedBeforeAnything()
     QFETCH(QString, message);
     b->store.createXItem(simpleTemplate(checking, food, -500, day(1)));
     b->store.createXItem(accountSplit(checking, -900, day(1), {envelopeLine(food, -900)}));
-    b->store.createXItem(envelopeSplit(food, -100, day(1), {envelopeLine(rent, 100)}));
+    b->store.createXItem(envelopeSplit(food, -100, day(1), {envelopeLine(rent, -100)}));
     int xid = 0;
     while (b->store.getXData(xid).kind != XDataType(kind))
         ++xid;
@@ -355,7 +370,7 @@ void TestXItem::accountSplitDateMovesLines()
 void TestXItem::envelopeSplitLineMemoIsWrittenBack()
 {
     XItem& split =
-        b->store.createXItem(envelopeSplit(food, -100, day(1), {envelopeLine(rent, 100)}));
+        b->store.createXItem(envelopeSplit(food, -100, day(1), {envelopeLine(rent, -100)}));
     const int line = static_cast<XEnvMultMomItem&>(split).getKidIndex()[0].xid;
     XItem& item = b->store.getXItem(line);
     rec->reset();
@@ -423,7 +438,8 @@ void TestXItem::kidItemIsGuarded()
 {
     XItem& act =
         b->store.createXItem(accountSplit(checking, -600, day(1), {envelopeLine(food, -600)}));
-    XItem& env = b->store.createXItem(envelopeSplit(food, -100, day(1), {envelopeLine(rent, 100)}));
+    XItem& env =
+        b->store.createXItem(envelopeSplit(food, -100, day(1), {envelopeLine(rent, -100)}));
     auto& actSplit = static_cast<XActMultMomItem&>(act);
     auto& envSplit = static_cast<XEnvMultMomItem&>(env);
     const int actLine = actSplit.getKidIndex()[0].xid;
