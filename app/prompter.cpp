@@ -1,31 +1,55 @@
 #include "prompter.h"
 
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+
 #include <utility>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
 QMessageBox::StandardButton showMessageBox(const Prompter::Box& box)
 {
+    QMessageBox::Icon icon = QMessageBox::Warning;
     switch (box.kind) {
     case Prompter::Kind::Information:
-        return QMessageBox::information(box.parent, box.title, box.text, box.buttons,
-                                        box.defaultButton);
+        icon = QMessageBox::Information;
+        break;
     case Prompter::Kind::Warning:
-        return QMessageBox::warning(box.parent, box.title, box.text, box.buttons,
-                                    box.defaultButton);
+        icon = QMessageBox::Warning;
+        break;
     case Prompter::Kind::Question:
-        return QMessageBox::question(box.parent, box.title, box.text, box.buttons,
-                                     box.defaultButton);
+        icon = QMessageBox::Question;
+        break;
     case Prompter::Kind::Critical:
-        return QMessageBox::critical(box.parent, box.title, box.text, box.buttons,
-                                     box.defaultButton);
+        icon = QMessageBox::Critical;
+        break;
     }
-    return QMessageBox::NoButton;
+    QMessageBox mb(icon, box.title, box.text, box.buttons, box.parent);
+    // The text may hold a file or account name; auto-detected rich text would let such a
+    // name carry markup and live links into the box.
+    mb.setTextFormat(Qt::PlainText);
+    if (box.defaultButton != QMessageBox::NoButton)
+        mb.setDefaultButton(box.defaultButton);
+    const int result = mb.exec();
+    return result == -1 ? QMessageBox::Cancel : QMessageBox::StandardButton(result);
 }
 
-Prompter::BoxHandler& boxHandler()
+QString showFileDialog(const Prompter::FileRequest& request)
 {
-    static Prompter::BoxHandler handler;
+    if (request.mode == Prompter::FileRequest::Mode::Open)
+        return QFileDialog::getOpenFileName(request.parent, request.caption, request.dir,
+                                            request.filter);
+    return QFileDialog::getSaveFileName(request.parent, request.caption, request.dir,
+                                        request.filter);
+}
+
+template <typename Handler>
+Handler& handlerSlot()
+{
+    static Handler handler;
     return handler;
 }
 
@@ -33,7 +57,7 @@ Prompter::BoxHandler& boxHandler()
 
 QMessageBox::StandardButton Prompter::show(const Box& box)
 {
-    const BoxHandler& handler = boxHandler();
+    const BoxHandler& handler = handlerSlot<BoxHandler>();
     return handler ? handler(box) : showMessageBox(box);
 }
 
@@ -45,7 +69,69 @@ QMessageBox::StandardButton Prompter::warning(QWidget* parent, const QString& ti
     return show({Kind::Warning, parent, title, text, buttons, defaultButton});
 }
 
+QMessageBox::StandardButton Prompter::information(QWidget* parent, const QString& title,
+                                                  const QString& text,
+                                                  QMessageBox::StandardButtons buttons,
+                                                  QMessageBox::StandardButton defaultButton)
+{
+    return show({Kind::Information, parent, title, text, buttons, defaultButton});
+}
+
+QMessageBox::StandardButton Prompter::question(QWidget* parent, const QString& title,
+                                               const QString& text,
+                                               QMessageBox::StandardButtons buttons,
+                                               QMessageBox::StandardButton defaultButton)
+{
+    return show({Kind::Question, parent, title, text, buttons, defaultButton});
+}
+
+QString Prompter::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                  const QString& filter)
+{
+    const FileRequest request{FileRequest::Mode::Open, parent, caption, dir, filter};
+    const FileHandler& handler = handlerSlot<FileHandler>();
+    return handler ? handler(request) : showFileDialog(request);
+}
+
+QString Prompter::getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                  const QString& filter)
+{
+    const FileRequest request{FileRequest::Mode::Save, parent, caption, dir, filter};
+    const FileHandler& handler = handlerSlot<FileHandler>();
+    return handler ? handler(request) : showFileDialog(request);
+}
+
+int Prompter::exec(QDialog& dialog)
+{
+    const DialogHandler& handler = handlerSlot<DialogHandler>();
+    return handler ? handler(dialog) : dialog.exec();
+}
+
+bool Prompter::openUrl(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != "http"_L1 && scheme != "https"_L1))
+        return false;
+    const UrlHandler& handler = handlerSlot<UrlHandler>();
+    return handler ? handler(url) : QDesktopServices::openUrl(url);
+}
+
 Prompter::BoxHandler Prompter::setBoxHandler(BoxHandler handler)
 {
-    return std::exchange(boxHandler(), std::move(handler));
+    return std::exchange(handlerSlot<BoxHandler>(), std::move(handler));
+}
+
+Prompter::FileHandler Prompter::setFileHandler(FileHandler handler)
+{
+    return std::exchange(handlerSlot<FileHandler>(), std::move(handler));
+}
+
+Prompter::DialogHandler Prompter::setDialogHandler(DialogHandler handler)
+{
+    return std::exchange(handlerSlot<DialogHandler>(), std::move(handler));
+}
+
+Prompter::UrlHandler Prompter::setUrlHandler(UrlHandler handler)
+{
+    return std::exchange(handlerSlot<UrlHandler>(), std::move(handler));
 }

@@ -2,15 +2,17 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 
+class QDialog;
 class QWidget;
 
-// The one place through which the shell puts up its message boxes. A box is described by a
-// Box record and shown by the current handler; by default that is a modal QMessageBox, and a
-// test installs a handler that records the box and answers at once, so no box ever waits for
-// a user in a headless run. GUI thread only.
+// The one place through which the shell puts up its message boxes, file dialogs and modal
+// dialogs and hands addresses to the browser. Each has a handler; by default the real box,
+// dialog or browser, and a test installs handlers that record the request and answer at once,
+// so nothing ever waits for a user in a headless run. GUI thread only.
 class Prompter final
 {
 public:
@@ -22,6 +24,8 @@ public:
         Critical,
     };
 
+    // A message box. Its title and text are shown as plain text, never as rich text, since
+    // they may carry names out of a data file.
     struct Box
     {
         Kind kind = Kind::Warning;
@@ -32,21 +36,65 @@ public:
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     };
 
+    // A file dialog asking for one file to open or a name to save under.
+    struct FileRequest
+    {
+        enum class Mode
+        {
+            Open,
+            Save,
+        };
+        Mode mode = Mode::Open;
+        QWidget* parent = nullptr; // not owned
+        QString caption;
+        QString dir; // a folder, or a file to preselect
+        QString filter;
+    };
+
     // Shows the box and returns the button that closed it (the handler's answer).
     using BoxHandler = std::function<QMessageBox::StandardButton(const Box&)>;
+    // Returns the chosen file, or an empty string when the dialog was cancelled.
+    using FileHandler = std::function<QString(const FileRequest&)>;
+    // Runs the dialog modally and returns its result (QDialog::Accepted or Rejected).
+    using DialogHandler = std::function<int(QDialog&)>;
+    // Opens the address in the browser; true when that was started.
+    using UrlHandler = std::function<bool(const QUrl&)>;
 
     Prompter() = delete;
 
     // Shows box through the current handler.
     static QMessageBox::StandardButton show(const Box& box);
 
-    // A warning box with the given buttons.
     static QMessageBox::StandardButton
     warning(QWidget* parent, const QString& title, const QString& text,
             QMessageBox::StandardButtons buttons = QMessageBox::Ok,
             QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    static QMessageBox::StandardButton
+    information(QWidget* parent, const QString& title, const QString& text,
+                QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    static QMessageBox::StandardButton
+    question(QWidget* parent, const QString& title, const QString& text,
+             QMessageBox::StandardButtons buttons,
+             QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
-    // Replaces the handler and returns the previous one; an empty handler restores the real
-    // message boxes.
+    // The open and save file dialogs through the current file handler.
+    static QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                   const QString& filter);
+    static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                   const QString& filter);
+
+    // Runs dialog modally through the current dialog handler.
+    static int exec(QDialog& dialog);
+
+    // Hands url to the browser through the current handler. Only http and https addresses
+    // are handed over: anything else (a file, a program's scheme) is refused with false.
+    static bool openUrl(const QUrl& url);
+
+    // Each replaces its handler and returns the previous one; an empty handler restores the
+    // real boxes, dialogs or browser.
     static BoxHandler setBoxHandler(BoxHandler handler);
+    static FileHandler setFileHandler(FileHandler handler);
+    static DialogHandler setDialogHandler(DialogHandler handler);
+    static UrlHandler setUrlHandler(UrlHandler handler);
 };

@@ -5,6 +5,9 @@
 
 #include <QStringList>
 
+#include <unordered_set>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -220,7 +223,29 @@ void AccountList::load(QDataStream& in)
     clear();
     m_root.load(in);
     in >> m_nextId;
+    if (in.status() == QDataStream::Ok && !isWellFormed())
+        in.setStatus(QDataStream::ReadCorruptData);
     emit reloaded();
+}
+
+bool AccountList::isWellFormed() const
+{
+    // Lookups stop at the first node of an id, and new nodes take the next id: a repeated id
+    // or one at or above the next id would make two nodes one.
+    if (m_root.getId() != 0 || !m_root.isGroup())
+        return false;
+    std::unordered_set<int> seen;
+    std::vector<const Account*> pending{&m_root};
+    while (!pending.empty()) {
+        const Account* node = pending.back();
+        pending.pop_back();
+        const int id = node->getId();
+        if (id < 0 || id >= m_nextId || !seen.insert(id).second)
+            return false;
+        for (const Account* child : node->m_children)
+            pending.push_back(child);
+    }
+    return true;
 }
 
 Account* AccountList::recordAccount(int accountId)

@@ -5,6 +5,9 @@
 
 #include <QStringList>
 
+#include <unordered_set>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -225,8 +228,30 @@ void EnvelopeList::load(QDataStream& in)
     clear();
     m_root.load(in);
     in >> m_nextId;
+    if (in.status() == QDataStream::Ok && !isWellFormed())
+        in.setStatus(QDataStream::ReadCorruptData);
     init();
     emit reloaded();
+}
+
+bool EnvelopeList::isWellFormed() const
+{
+    // Lookups stop at the first envelope of an id, and new envelopes take the next id: a
+    // repeated id or one at or above the next id would make two envelopes one.
+    if (m_root.getId() != 0)
+        return false;
+    std::unordered_set<int> seen;
+    std::vector<const Envelope*> pending{&m_root};
+    while (!pending.empty()) {
+        const Envelope* node = pending.back();
+        pending.pop_back();
+        const int id = node->getId();
+        if (id < 0 || id >= m_nextId || !seen.insert(id).second)
+            return false;
+        for (const Envelope* child : node->m_children)
+            pending.push_back(child);
+    }
+    return true;
 }
 
 Envelope* EnvelopeList::recordEnvelope(int envelopeId)

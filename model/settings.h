@@ -48,7 +48,9 @@ public:
     qint64 getFileStamp() const { return m_fileStamp; }
 
     // The settings part of the data file: version, data-file map and file stamp. load() accepts
-    // any version; a part older than version 2 carries no stamp and keeps the current one.
+    // any version; a part older than version 2 carries no stamp and keeps the current one. A
+    // map holding values other than plain values and their containers, or damaged, is not
+    // taken: the stream's status becomes ReadCorruptData and the store keeps what it had.
     void saveDataSettings(QDataStream& out) const;
     void loadDataSettings(QDataStream& in);
 

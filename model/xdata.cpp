@@ -1,5 +1,7 @@
 #include "xdata.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 
 QString XData::readText(const char16_t* field, int size)
@@ -64,22 +66,87 @@ void XData::save(QDataStream& out) const
     writeUnits(out, importSignature, TextSize);
 }
 
-void XData::load(QDataStream& in, qint32 partVersion)
+qint64 XData::fileSize(qint32 partVersion)
 {
-    zero();
+    const qint64 signatureUnits = partVersion < 6 ? 40 : TextSize;
+    qint64 bytes = 9 * 4 + 8 + 2 * (CodeSize + 2 * TextSize + signatureUnits);
+    if (partVersion == 2 || partVersion == 3)
+        bytes += 4;
+    return bytes;
+}
+
+namespace {
+
+// Field by field, for streams whose forms differ from those the fast path decodes.
+void loadFields(XData& r, QDataStream& in, qint32 partVersion)
+{
     qint32 kindValue = 0;
     qint64 cents = 0;
-    in >> kindValue >> account >> envelope >> parentXid >> partnerXid >> date >> postDate >>
-        accountStatus >> envelopeStatus >> cents;
-    kind = XDataType(kindValue);
-    amount = KvDecimal::fromCount(cents);
-    readUnits(in, code, CodeSize);
-    readUnits(in, memo, TextSize);
-    readUnits(in, payee, TextSize);
+    in >> kindValue >> r.account >> r.envelope >> r.parentXid >> r.partnerXid >> r.date >>
+        r.postDate >> r.accountStatus >> r.envelopeStatus >> cents;
+    r.kind = XDataType(kindValue);
+    r.amount = KvDecimal::fromCount(cents);
+    readUnits(in, r.code, XData::CodeSize);
+    readUnits(in, r.memo, XData::TextSize);
+    readUnits(in, r.payee, XData::TextSize);
     // Older files kept shorter import signatures; the rest of the field stays zero.
-    readUnits(in, importSignature, partVersion < 6 ? 40 : TextSize);
+    readUnits(in, r.importSignature, partVersion < 6 ? 40 : XData::TextSize);
     if (partVersion == 2 || partVersion == 3) {
         qint32 dropped = 0;
         in >> dropped;
     }
+}
+
+void decodeUnits(const uchar*& p, char16_t* field, int count)
+{
+    for (int i = 0; i < count; ++i, p += 2)
+        field[i] = char16_t(qFromBigEndian<quint16>(p));
+}
+
+} // namespace
+
+void XData::load(QDataStream& in, qint32 partVersion)
+{
+    zero();
+    // Up to stream version 12 every field has a fixed big-endian size (a date is its Julian day
+    // in 4 bytes, 0 for none), so a record is read in one piece and decoded here: reading it
+    // field by field costs more than the decompression of a large file.
+    if (in.version() > QDataStream::Qt_4_9 || in.byteOrder() != QDataStream::BigEndian) {
+        loadFields(*this, in, partVersion);
+        return;
+    }
+    uchar raw[512];
+    const int size = int(fileSize(partVersion));
+    if (in.readRawData(reinterpret_cast<char*>(raw), size) != size) {
+        // The stream has run dry: a cut record is no record.
+        in.setStatus(QDataStream::ReadPastEnd);
+        zero();
+        return;
+    }
+    const uchar* p = raw;
+    const auto int32 = [&p] {
+        const qint32 value = qFromBigEndian<qint32>(p);
+        p += 4;
+        return value;
+    };
+    const auto julian = [&p] {
+        const quint32 day = qFromBigEndian<quint32>(p);
+        p += 4;
+        return day == 0 ? QDate() : QDate::fromJulianDay(day);
+    };
+    kind = XDataType(int32());
+    account = int32();
+    envelope = int32();
+    parentXid = int32();
+    partnerXid = int32();
+    date = julian();
+    postDate = julian();
+    accountStatus = int32();
+    envelopeStatus = int32();
+    amount = KvDecimal::fromCount(qFromBigEndian<qint64>(p));
+    p += 8;
+    decodeUnits(p, code, CodeSize);
+    decodeUnits(p, memo, TextSize);
+    decodeUnits(p, payee, TextSize);
+    decodeUnits(p, importSignature, partVersion < 6 ? 40 : TextSize);
 }

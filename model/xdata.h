@@ -90,6 +90,8 @@ struct XData
     // and 3 carry one more int32, which is dropped. The flags are cleared; the xid stays.
     void save(QDataStream& out) const;
     void load(QDataStream& in, qint32 partVersion);
+    // The bytes one record takes on file in a part of that version (460 in version 6).
+    static qint64 fileSize(qint32 partVersion);
 
     // The text before the first zero unit of a field of size units.
     static QString readText(const char16_t* field, int size);

@@ -4,6 +4,7 @@
 #include "xindex.h"
 #include "xitem.h"
 
+#include <QIODevice>
 #include <QMetaObject>
 #include <QSignalBlocker>
 
@@ -340,6 +341,7 @@ void XManager::clear()
     m_freeXids.clear();
     m_kids.clear();
     m_records.clear();
+    m_oldSplits = false;
     deletingAccount = false;
     deletingEnvelope = false;
 }
@@ -352,7 +354,7 @@ void XManager::save(QDataStream& out) const
     out << m_freeXids;
 }
 
-void XManager::load(QDataStream& in)
+void XManager::load(QDataStream& in, bool deferSplitUpdate)
 {
     qint32 partVersion = 0;
     qint32 count = 0;
@@ -361,38 +363,98 @@ void XManager::load(QDataStream& in)
         throw u"XManager version too big"_s;
     in >> count;
     clear();
-    version = partVersion;
-    for (qint32 xid = 0; xid < count; ++xid) {
-        // A count from a damaged file must not make records past the end of the data.
-        if (in.status() != QDataStream::Ok)
-            break;
+    m_oldSplits = false;
+    // A count is held against the data left before anything is made for it, so a damaged
+    // count cannot claim memory the file does not back.
+    const qint64 left = in.device() ? in.device()->bytesAvailable() : 0;
+    if (in.status() != QDataStream::Ok || count < 0 ||
+        qint64(count) > left / XData::fileSize(partVersion)) {
+        in.setStatus(QDataStream::ReadCorruptData);
+        return;
+    }
+    bool damaged = false;
+    int freeRecords = 0;
+    const auto inStore = [count](qint32 xid) {
+        return xid >= -1 && xid < count;
+    };
+    struct VersionScope
+    {
+        explicit VersionScope(qint32 v) { XManager::version = v; }
+        ~VersionScope() { XManager::version = XManager::SaveVersion; }
+    } versionScope(partVersion);
+    for (qint32 xid = 0; xid < count && in.status() == QDataStream::Ok; ++xid) {
         XData* r = m_records.allocate(m_records.size());
         r->load(in, partVersion);
         r->xid = xid;
-        if (r->kind == XDataType::ActMultKid || r->kind == XDataType::ActMultKidXfer ||
-            r->kind == XDataType::EnvMultKidXfer)
+        const qint32 kind = qint32(r->kind);
+        if (kind < 0 || kind > qint32(XDataType::EnvMultKidXfer))
+            damaged = true;
+        // What a free record holds is never read, so only records in use must point inside.
+        if (r->kind == XDataType::Free)
+            ++freeRecords;
+        else if (!inStore(r->parentXid) || !inStore(r->partnerXid))
+            damaged = true;
+        else if (kind >= qint32(XDataType::ActMultKid) && kind <= qint32(XDataType::EnvMultKidXfer))
             noteKid(r->parentXid, xid);
     }
+    if (in.status() != QDataStream::Ok)
+        return;
     if (partVersion >= 3) {
-        in >> m_freeXids;
+        // The free list must name every free record once and nothing else: handing out an xid
+        // in use would overwrite a transaction.
+        quint32 freeCount = 0;
+        in >> freeCount;
+        if (in.status() != QDataStream::Ok || freeCount != quint32(freeRecords) ||
+            qint64(freeCount) > in.device()->bytesAvailable() / 4) {
+            in.setStatus(QDataStream::ReadCorruptData);
+            return;
+        }
+        std::vector<bool> listed(std::size_t(count), false);
+        m_freeXids.reserve(qsizetype(freeCount));
+        for (quint32 i = 0; i < freeCount; ++i) {
+            qint32 xid = -1;
+            in >> xid;
+            if (xid < 0 || xid >= count || listed[std::size_t(xid)] ||
+                m_records[std::size_t(xid)]->kind != XDataType::Free) {
+                damaged = true;
+                break;
+            }
+            listed[std::size_t(xid)] = true;
+            m_freeXids.append(xid);
+        }
     } else {
         for (int xid = 0; xid < getCount(); ++xid) {
             if (m_records[std::size_t(xid)]->kind == XDataType::Free)
                 m_freeXids.append(xid);
         }
     }
+    if (damaged) {
+        in.setStatus(QDataStream::ReadCorruptData);
+        return;
+    }
     if (partVersion <= 4) {
-        // Older files did not keep split totals in line with their lines. The trees are
-        // replaced from the file right after this part, so the corrections are not announced
-        // to the trees of the document that was open before.
-        const QSignalBlocker blocker(this);
-        for (int xid = 0; xid < getCount(); ++xid) {
-            const XDataType kind = m_records[std::size_t(xid)]->kind;
-            if (kind == XDataType::ActMultMom || kind == XDataType::EnvMultMom)
-                getXItemPrivate(xid).update();
+        m_oldSplits = true;
+        if (!deferSplitUpdate) {
+            // The trees that hear this store's signals still hold the document that was open
+            // before; they must not be told of corrections to records they never counted.
+            const QSignalBlocker blocker(this);
+            updateOldSplits();
         }
     }
-    version = SaveVersion;
+}
+
+void XManager::updateOldSplits()
+{
+    if (!m_oldSplits)
+        return;
+    m_oldSplits = false;
+    // One operation: no wrapper is destroyed while a split walks its lines.
+    XOperationScope scope(*this);
+    for (int xid = 0; xid < getCount(); ++xid) {
+        const XDataType kind = m_records[std::size_t(xid)]->kind;
+        if (kind == XDataType::ActMultMom || kind == XDataType::EnvMultMom)
+            getXItemPrivate(xid).update();
+    }
 }
 
 QDataStream& operator<<(QDataStream& out, const XManager& store)

@@ -133,9 +133,23 @@ public:
 
     // The transaction store part of the data file. load() replaces the whole store; the
     // records' transient flags are cleared. Throws "XManager version too big" for a part
-    // version above SaveVersion.
+    // version above SaveVersion, before anything changes. A damaged part (a record count
+    // beyond the data left, a kind outside 0 to 7, a parent or partner xid outside the store,
+    // a free list that disagrees with the free records) sets the stream's status to
+    // ReadCorruptData and leaves what was read so far.
+    //
+    // Older parts (version 4 and below) did not keep split totals in line with their lines.
+    // By default load() brings them up to date at once without announcing the changes (the
+    // trees of the document that was open before must not hear of them). With deferSplitUpdate
+    // it leaves that to updateOldSplits(), for a caller that first loads the trees from the
+    // same file and wants them to follow the corrections.
     void save(QDataStream& out) const;
-    void load(QDataStream& in);
+    void load(QDataStream& in, bool deferSplitUpdate = false);
+    // Whether the last load() deferred the update of an old part's splits.
+    bool hasOldSplits() const { return m_oldSplits; }
+    // Brings every split of an old part in line with its lines (XItem::update), each change
+    // announced with xItemChanged as usual. Nothing when no update is pending.
+    void updateOldSplits();
 
 signals:
     // A record changed; before is a copy of it as it was before this change.
@@ -193,6 +207,8 @@ private:
     int m_depth = 0; // nesting of running operations
     // Candidate lines by split xid; stale pairs are skipped (and dropped) when read.
     QMultiHash<int, int> m_kids;
+    // The splits of the part last loaded still wait for their update.
+    bool m_oldSplits = false;
 };
 
 // Marks a running store operation (a change, creation, rewrite or deletion with everything it

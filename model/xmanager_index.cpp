@@ -35,6 +35,12 @@ int XManager::searchReplace(const XIndex& index, const XSearchReplaceData& data)
         xids.append(item.xid);
     int changed = 0;
     for (const int xid : std::as_const(xids)) {
+        // Most records of a large register do not match: test them before making wrappers,
+        // which the store would keep for every record searched. A free record still goes to
+        // getXItem, which refuses it.
+        const XData& record = getXData(xid);
+        if (record.kind != XDataType::Free && !engine.mayChange(record))
+            continue;
         if (engine.processXItem(*this, getXItem(xid)))
             ++changed;
     }

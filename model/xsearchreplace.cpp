@@ -8,6 +8,7 @@ using namespace Qt::StringLiterals;
 
 XSearchReplace::XSearchReplace(const XSearchReplaceData& data)
     : m_data(data)
+    , m_lowerSearch(data.searchText.toLower())
 {
     if (!m_data.regExp)
         return;
@@ -31,8 +32,8 @@ bool XSearchReplace::processField(XManager&, XItem&, QString& text) const
             return false;
         text.replace(m_regExp, m_data.replaceText);
     } else if (m_data.wholeField) {
-        const bool equal = m_data.caseSensitive ? text == m_data.searchText
-                                                : text.toLower() == m_data.searchText.toLower();
+        const bool equal =
+            m_data.caseSensitive ? text == m_data.searchText : text.toLower() == m_lowerSearch;
         if (equal)
             text = m_data.replaceText;
     } else {
@@ -43,6 +44,35 @@ bool XSearchReplace::processField(XManager&, XItem&, QString& text) const
                      m_data.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
     }
     return text != before;
+}
+
+bool XSearchReplace::mayChangeText(const char16_t* field, int size) const
+{
+    int length = 0;
+    while (length < size && field[length] != 0)
+        ++length;
+    const QStringView text(field, length);
+    if (m_data.regExp) {
+        if (m_data.searchText.isEmpty() || !m_regExp.isValid())
+            return false;
+        return m_regExp.match(text).hasMatch();
+    }
+    if (m_data.wholeField) {
+        if (m_data.caseSensitive)
+            return text == m_data.searchText;
+        return text.toString().toLower() == m_lowerSearch;
+    }
+    if (m_data.searchText.isEmpty())
+        return false;
+    return text.contains(m_data.searchText,
+                         m_data.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+}
+
+bool XSearchReplace::mayChange(const XData& record) const
+{
+    return (m_data.code && mayChangeText(record.code, XData::CodeSize)) ||
+           (m_data.memo && mayChangeText(record.memo, XData::TextSize)) ||
+           (m_data.payee && mayChangeText(record.payee, XData::TextSize));
 }
 
 bool XSearchReplace::processOne(XManager& store, XItem& item, XDataField field)

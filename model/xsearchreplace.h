@@ -47,12 +47,19 @@ public:
     // the item are not used.
     bool processField(XManager& store, XItem& item, QString& text) const;
 
+    // False when processXItem certainly leaves the record's chosen fields as they are: a test
+    // on the record alone, so that a run over many transactions takes the wrappers of only
+    // those it may change.
+    bool mayChange(const XData& record) const;
+
     // The data as prepared, with the search text as it is used.
     const XSearchReplaceData& data() const { return m_data; }
 
 private:
     bool processOne(XManager& store, XItem& item, XDataField field);
+    bool mayChangeText(const char16_t* field, int size) const;
 
     XSearchReplaceData m_data;
     QRegularExpression m_regExp; // compiled once, when regExp is set
+    QString m_lowerSearch;       // the search text in lower case, for whole fields in any case
 };

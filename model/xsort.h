@@ -38,7 +38,7 @@ private:
 
     quint32 m_emptyRank = 0;
     int m_first = 0;                               // the id of m_dense[0]
-    std::vector<quint32> m_dense;                  // name rank by id - m_first, or Missing
+    std::vector<quint32> m_dense;                  // name rank by id - m_first, if named
     std::vector<std::pair<int, quint32>> m_sparse; // (id, name rank) by id, when ids are sparse
 };
 

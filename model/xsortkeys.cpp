@@ -336,12 +336,54 @@ struct KeyLess
     }
 };
 
-// source(fn) calls fn(xid, record, carried) for every entry to sort; carried is the sum an entry
-// keeps when the mode adds nothing.
+// Sorts the keys. When the first words span a small range (dates within a few centuries), a
+// counting pass by the first word does most of the work and only the runs that share it are
+// compared.
+template <int N, class Less>
+void sortKeys(std::vector<Key<N>>& keys, const Less& less)
+{
+    const std::size_t n = keys.size();
+    if (n < 4096) {
+        std::sort(keys.begin(), keys.end(), less);
+        return;
+    }
+    quint64 low = keys[0].w[0];
+    quint64 high = low;
+    for (const Key<N>& k : keys) {
+        low = std::min(low, k.w[0]);
+        high = std::max(high, k.w[0]);
+    }
+    const quint64 range = high - low + 1;
+    if (range == 0 || range > std::max<quint64>(quint64(n) * 2, 1 << 16)) {
+        std::sort(keys.begin(), keys.end(), less);
+        return;
+    }
+    std::vector<quint32> start(std::size_t(range) + 1, 0);
+    for (const Key<N>& k : keys)
+        ++start[std::size_t(k.w[0] - low) + 1];
+    for (std::size_t i = 1; i <= range; ++i)
+        start[i] += start[i - 1];
+    std::vector<Key<N>> sorted(n);
+    for (const Key<N>& k : keys)
+        sorted[start[std::size_t(k.w[0] - low)]++] = k;
+    keys.swap(sorted);
+    for (std::size_t first = 0; first < n;) {
+        std::size_t last = first + 1;
+        while (last < n && keys[last].w[0] == keys[first].w[0])
+            ++last;
+        if (last - first > 1)
+            std::sort(keys.begin() + std::ptrdiff_t(first), keys.begin() + std::ptrdiff_t(last),
+                      less);
+        first = last;
+    }
+}
+
+// source(textOf, fn) calls fn(xid, record, row) for every entry to sort, row being its place in
+// oldItems when there are old entries (their sums stay when the mode adds nothing).
 template <class Layout, class Source>
 void keyedSort(const KvChunkyVector<XData>& records, Layout& layout, const Source& source,
                std::size_t expected, std::vector<XIndexItem>& items, XSumMode mode,
-               Qt::SortOrder order)
+               Qt::SortOrder order, const std::vector<XIndexItem>* oldItems)
 {
     constexpr int N = Layout::N;
     std::vector<Key<N>> keys;
@@ -357,7 +399,7 @@ void keyedSort(const KvChunkyVector<XData>& records, Layout& layout, const Sourc
         else
             return nullptr;
     };
-    source(textOf, [&](qint32 xid, const XData& r, qint64 carried) {
+    source(textOf, [&](qint32 xid, const XData& r, std::size_t row) {
         Key<N> k;
         layout.make(r, k.w);
         k.xid = xid;
@@ -365,10 +407,12 @@ void keyedSort(const KvChunkyVector<XData>& records, Layout& layout, const Sourc
         if (Layout::Tail >= 0 && codeHasTail(r))
             k.pos |= CodeTail;
         keys.push_back(k);
-        values.push_back(summing ? contribution(r, mode) : carried);
+        values.push_back(summing    ? contribution(r, mode)
+                         : oldItems ? (*oldItems)[row].sum.count()
+                                    : 0);
     });
     layout.finish(keys);
-    std::sort(keys.begin(), keys.end(), KeyLess<N, Layout::Tail>{records});
+    sortKeys(keys, KeyLess<N, Layout::Tail>{records});
 
     // Keys are unique (the xid is the last of them), so the descending order is the ascending
     // one reversed; the sums accumulate along the ascending order either way.
@@ -388,11 +432,12 @@ void keyedSort(const KvChunkyVector<XData>& records, Layout& layout, const Sourc
 template <class Source>
 void sortBy(const XManager& store, const KvChunkyVector<XData>& records, const Source& source,
             std::size_t expected, std::vector<XIndexItem>& items, XSumMode mode,
-            const XSortInfo& sortInfo, const XSortContext& context)
+            const XSortInfo& sortInfo, const XSortContext& context,
+            const std::vector<XIndexItem>* oldItems)
 {
     const Qt::SortOrder order = sortInfo.order;
     auto run = [&](auto& layout) {
-        keyedSort(records, layout, source, expected, items, mode, order);
+        keyedSort(records, layout, source, expected, items, mode, order, oldItems);
     };
     switch (sortInfo.field) {
     case XDataField::Kind: {
@@ -456,21 +501,32 @@ void sortBy(const XManager& store, const KvChunkyVector<XData>& records, const S
 // being read (the two cache lines holding the fields the filters and keys use first).
 constexpr std::size_t Ahead = 16;
 
+// Asks for the cache line at p. GCC 12 drops __builtin_prefetch in these loops as dead code,
+// so on x86 the instruction is written out.
+inline void fetchLine(const char* p)
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    asm volatile("prefetcht0 %0" : : "m"(*p));
+#else
+    __builtin_prefetch(p);
+#endif
+}
+
 // The record's first fields, and the text a key is made of, if any.
-inline void prefetch(const XData* record, const char16_t* text = nullptr)
+inline void readAhead(const XData* record, const char16_t* text = nullptr)
 {
     const char* at = reinterpret_cast<const char*>(record);
-    __builtin_prefetch(at);
-    __builtin_prefetch(at + 64);
+    fetchLine(at);
+    fetchLine(at + 64);
     if (text) {
         const char* t = reinterpret_cast<const char*>(text);
-        __builtin_prefetch(t);
-        __builtin_prefetch(t + 64);
-        __builtin_prefetch(t + XData::TextSize * sizeof(char16_t) - 1);
+        fetchLine(t);
+        fetchLine(t + 64);
+        fetchLine(t + XData::TextSize * sizeof(char16_t) - 1);
     }
 }
 
-// Calls fn(row, record) for every entry of items, visiting the records in xid order, so that a
+// Calls fn(row, xid, record) for every entry of items, visiting the records in xid order, so that a
 // large index in any order reads the store from front to back.
 template <class TextOf, class Fn>
 void visitInXidOrder(const KvChunkyVector<XData>& records, const std::vector<XIndexItem>& items,
@@ -492,9 +548,10 @@ void visitInXidOrder(const KvChunkyVector<XData>& records, const std::vector<XIn
     for (std::size_t i = 0; i < n; ++i) {
         if (i + Ahead < n) {
             const XData* next = records[std::size_t(order[i + Ahead] >> 32)];
-            prefetch(next, textOf(next));
+            readAhead(next, textOf(next));
         }
-        fn(std::size_t(order[i] & 0xffffffffu), *records[std::size_t(order[i] >> 32)]);
+        const std::size_t xid = std::size_t(order[i] >> 32);
+        fn(std::size_t(order[i] & 0xffffffffu), qint32(xid), *records[xid]);
     }
 }
 
@@ -508,7 +565,7 @@ void sum(const KvChunkyVector<XData>& records, std::vector<XIndexItem>& items, X
     std::vector<qint64> values(items.size());
     visitInXidOrder(
         records, items, [](const XData*) -> const char16_t* { return nullptr; },
-        [&](std::size_t row, const XData& r) { values[row] = contribution(r, mode); });
+        [&](std::size_t row, qint32, const XData& r) { values[row] = contribution(r, mode); });
     qint64 total = 0;
     const std::size_t n = items.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -530,11 +587,10 @@ void sortAndSum(const XManager& store, const KvChunkyVector<XData>& records,
     }
     const std::vector<XIndexItem> entries = items;
     const auto source = [&records, &entries](const auto& textOf, auto&& fn) {
-        visitInXidOrder(records, entries, textOf, [&](std::size_t row, const XData& r) {
-            fn(entries[row].xid, r, entries[row].sum.count());
-        });
+        visitInXidOrder(records, entries, textOf,
+                        [&](std::size_t row, qint32 xid, const XData& r) { fn(xid, r, row); });
     };
-    sortBy(store, records, source, entries.size(), items, mode, sortInfo, context);
+    sortBy(store, records, source, entries.size(), items, mode, sortInfo, context, &entries);
 }
 
 void build(const XManager& store, const KvChunkyVector<XData>& records,
@@ -547,23 +603,26 @@ void build(const XManager& store, const KvChunkyVector<XData>& records,
         for (std::size_t xid = 0; xid < count; ++xid) {
             if (xid + Ahead < count) {
                 const XData* next = records[xid + Ahead];
-                prefetch(next, textOf(next));
+                readAhead(next, textOf(next));
             }
             const XData& r = *records[xid];
             if (!r.deleting && filter.match(r))
-                fn(qint32(xid), r, qint64(0));
+                fn(qint32(xid), r, std::size_t(0));
         }
     };
-    if (!hasComparator(sortInfo.field)) {
+    const bool textKey = sortInfo.field == XDataField::Memo || sortInfo.field == XDataField::Payee;
+    if (!hasComparator(sortInfo.field) || textKey) {
         visit([](const XData*) -> const char16_t* { return nullptr; },
-              [&items](qint32 xid, const XData&, qint64) {
+              [&items](qint32 xid, const XData&, std::size_t) {
                   items.push_back({xid, KvDecimal()});
               });
-        sum(records, items, mode, sortInfo.order);
+        // A text key is read only for the records the filter took, rather than fetched for
+        // every record the pass looks at.
+        sortAndSum(store, records, items, mode, sortInfo, context);
         return;
     }
     // The filter's pass and the making of the keys share one read of each record.
-    sortBy(store, records, visit, 0, items, mode, sortInfo, context);
+    sortBy(store, records, visit, 0, items, mode, sortInfo, context, nullptr);
 }
 
 } // namespace XSort

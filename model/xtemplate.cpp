@@ -5,6 +5,8 @@
 #include "xindex.h"
 #include "xitem.h"
 
+#include <QIODevice>
+
 #include <algorithm>
 
 namespace {
@@ -62,17 +64,6 @@ void saveLines(QDataStream& out, const QList<XTemplate>& lines)
     out << quint32(lines.size());
     for (const XTemplate& line : lines)
         line.save(out);
-}
-
-void loadLines(QDataStream& in, QList<XTemplate>& lines)
-{
-    quint32 count = 0;
-    in >> count;
-    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-        XTemplate line;
-        line.load(in);
-        lines.append(std::move(line));
-    }
 }
 
 } // namespace
@@ -576,7 +567,32 @@ void XTemplate::save(QDataStream& out) const
     out << inPlan << count << period << span;
 }
 
+void XTemplate::loadLines(QDataStream& in, QList<XTemplate>& lines, int depth)
+{
+    quint32 count = 0;
+    in >> count;
+    if (in.status() != QDataStream::Ok || count == 0)
+        return;
+    // A damaged count must not make lines the data cannot back, and a damaged nesting must not
+    // run the reader off the stack.
+    const qint64 left = in.device() ? in.device()->bytesAvailable() : 0;
+    if (qint64(count) > left / MinRecordBytes || depth >= MaxDepth) {
+        in.setStatus(QDataStream::ReadCorruptData);
+        return;
+    }
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        XTemplate line;
+        line.load(in, depth + 1);
+        lines.append(std::move(line));
+    }
+}
+
 void XTemplate::load(QDataStream& in)
+{
+    load(in, 0);
+}
+
+void XTemplate::load(QDataStream& in, int depth)
 {
     clear();
     qint32 version = 0;
@@ -596,8 +612,8 @@ void XTemplate::load(QDataStream& in)
     in >> accountStatus2 >> envelopeStatus2 >> code2 >> memo2 >> payee2 >> importSignature2 >>
         cents;
     amount = KvDecimal::fromCount(cents);
-    loadLines(in, actLines);
-    loadLines(in, envLines);
+    loadLines(in, actLines, depth);
+    loadLines(in, envLines, depth);
     if (version >= 2)
         in >> inPlan;
     if (version >= 3)

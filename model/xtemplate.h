@@ -111,11 +111,16 @@ public:
 
     // The template record of the data file (record version 4). load() starts from an empty
     // template and reads records of versions 1 to 4; fields an older record lacks keep their
-    // defaults.
+    // defaults. Lines nested deeper than MaxDepth, or more lines than the data left can hold,
+    // set the stream's status to ReadCorruptData.
     void save(QDataStream& out) const;
     void load(QDataStream& in);
 
     static constexpr qint32 RecordVersion = 4;
+    // Lines never hold lines of their own; this leaves room and still bounds a damaged file.
+    static constexpr int MaxDepth = 16;
+    // The fewest bytes a template record of any version takes on file.
+    static constexpr qint64 MinRecordBytes = 116;
 
     QString name;
     bool inPlan = false;
@@ -153,6 +158,9 @@ public:
     QList<XTemplate> envLines; // lines of an envelope split (type 7)
 
 private:
+    void load(QDataStream& in, int depth);
+    static void loadLines(QDataStream& in, QList<XTemplate>& lines, int depth);
+
     XTemplateValidation isValidTransfer(const AccountList& accounts,
                                         const EnvelopeList& envelopes) const;
     XTemplateValidation isValidSimple(const AccountList& accounts,

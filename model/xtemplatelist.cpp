@@ -1,5 +1,6 @@
 #include "xtemplatelist.h"
 
+#include <QIODevice>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -105,13 +106,17 @@ void XTemplateList::load(QDataStream& in, const AccountList& accounts,
     qint32 version = 0;
     qint32 count = 0;
     in >> version >> count;
+    const qint64 left = in.device() ? in.device()->bytesAvailable() : 0;
+    if (in.status() == QDataStream::Ok &&
+        (count < 0 || qint64(count) > left / XTemplate::MinRecordBytes))
+        in.setStatus(QDataStream::ReadCorruptData);
     // A cut-off part must not spin through a huge count of empty records.
     for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
         XTemplate t;
         t.load(in);
         // Templates made invalid by deleted accounts or envelopes are dropped here, on the next
         // opening of the file, rather than when the deletion happened.
-        if (t.isValid(accounts, envelopes).ok)
+        if (in.status() == QDataStream::Ok && t.isValid(accounts, envelopes).ok)
             m_templates.insert(t.name, std::move(t));
     }
     emit changed();

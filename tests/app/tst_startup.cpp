@@ -210,11 +210,13 @@ void TestStartup::firstInstancePostsIntoItsOwnBlock()
     QProcess* first = start({statement});
     QVERIFY(first);
     QVERIFY(waitUntilUp(first));
-    QVERIFY(!first->waitForFinished(1000));
-
+    // The first instance posted into its own block, and its idle tick takes the command
+    // shortly after start-up; by then the block holds nothing for anyone else.
+    QVERIFY(!first->waitForFinished(2000));
     const IpcBlock::Pending pending = IpcBlock::take();
-    QCOMPARE(pending.command, 4);
-    QCOMPARE(pending.path, statement);
+    QCOMPARE(pending.command, 0);
+    QVERIFY(pending.path.isEmpty());
+    QCOMPARE(first->state(), QProcess::Running);
 }
 
 void TestStartup::killedFirstInstanceDoesNotBlockNextStart()

@@ -18,7 +18,6 @@
 #include <QtTest>
 
 #include <array>
-#include <cstdint>
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -34,10 +33,11 @@ struct Budget
     EnvelopeList envelopes;
     AccountList accounts;
     XTemplateList templates;
-    int storeSignals = 0;
+    int storeSignals = 0; // every announcement of the store, to prove a refusal silent
 
     Budget()
     {
+        // The counter stands where the document's modified flag stands: first.
         QObject::connect(&store, &XManager::xItemChanged, &store, [this] { ++storeSignals; });
         QObject::connect(&store, &XManager::xItemCreated, &store, [this] { ++storeSignals; });
         QObject::connect(&store, &XManager::xItemDeleted, &store, [this] { ++storeSignals; });
@@ -60,7 +60,8 @@ struct Budget
 
 // How a history is drawn: the size the trees may reach, how envelopes nest, and the weight of
 // each kind of step.
-enum Op {
+enum Op
+{
     AddAccount,
     AddEnvelope,
     CreateTransaction,
@@ -84,9 +85,9 @@ struct Profile
 const char* opName(int op)
 {
     static const char* const names[OpCount] = {
-        "add account",      "add envelope",      "create transaction",
-        "create from template", "set field",    "rewrite",
-        "delete transaction", "delete account", "delete envelope"};
+        "add account",          "add envelope",   "create transaction",
+        "create from template", "set field",      "rewrite",
+        "delete transaction",   "delete account", "delete envelope"};
     return names[op];
 }
 
@@ -114,7 +115,8 @@ class History
 {
 public:
     History(quint32 seed, const Profile& profile)
-        : m_rng(seed)
+        : m_seed(seed)
+        , m_rng(seed)
         , m_profile(profile)
     {
     }
@@ -126,11 +128,14 @@ public:
         try {
             m_step = 0;
             m_op = QStringLiteral("opening");
-            for (int i = 0; i < 3; ++i)
-                addAccount(false);
-            for (int i = 0; i < 4; ++i)
-                addEnvelope();
-            if (QString problem = check(); !problem.isEmpty())
+            QString problem;
+            for (int i = 0; i < 3 && problem.isEmpty(); ++i)
+                problem = addAccount(false);
+            for (int i = 0; i < 4 && problem.isEmpty(); ++i)
+                problem = addEnvelope();
+            if (problem.isEmpty())
+                problem = check();
+            if (!problem.isEmpty())
                 return where(problem);
         } catch (const QString& message) {
             return where(u"unexpected failure: "_s + message);
@@ -165,14 +170,9 @@ public:
 private:
     QString where(const QString& problem) const
     {
-        return u"seed %1, step %2 (%3): %4"_s.arg(m_seed()).arg(m_step).arg(m_op, problem);
+        return u"seed %1, step %2 (%3): %4"_s.arg(m_seed).arg(m_step).arg(m_op, problem);
     }
-    quint32 m_seed() const { return m_seedValue; }
 
-public:
-    quint32 m_seedValue = 0;
-
-private:
     // ------------------------------------------------------------------ random choices
 
     int below(int n) { return n <= 0 ? 0 : int(m_rng() % quint32(n)); }
@@ -308,6 +308,35 @@ private:
         return {};
     }
 
+    // Every node's own balance by id.
+    template <typename Node>
+    static void ownBalances(const Node& node, QHash<int, qint64>& balances)
+    {
+        qint64 own = node.getBalance().count();
+        for (int row = 0; row < node.getChildCount(); ++row) {
+            const Node& child = *node.getChildByIndex(row);
+            own -= child.getBalance().count();
+            ownBalances(child, balances);
+        }
+        balances.insert(node.getId(), own);
+    }
+
+    static QString changedBalances(const QHash<int, qint64>& expected,
+                                   const QHash<int, qint64>& actual, const char* what)
+    {
+        if (expected.size() != actual.size())
+            return u"the %1 tree holds %2 nodes instead of %3"_s.arg(QString::fromLatin1(what))
+                .arg(actual.size())
+                .arg(expected.size());
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            if (actual.value(it.key()) != it.value())
+                return u"%1 %2 went from %3 to %4"_s.arg(QString::fromLatin1(what))
+                    .arg(it.key())
+                    .arg(it.value())
+                    .arg(actual.value(it.key()));
+        return {};
+    }
+
     QString deleteAccount()
     {
         QList<int> plain, groups, leaves;
@@ -324,9 +353,18 @@ private:
             return {};
         const int id = pickFrom(leaves);
         m_op += u" %1"_s.arg(id);
+        QHash<int, qint64> accountsBefore;
+        ownBalances(m_b.accounts.getRoot(), accountsBefore);
         m_b.accounts.deleteAccount(id);
         if (m_b.accounts.accountExists(id))
             return u"account %1 is still in the tree"_s.arg(id);
+        // Money that crossed to other accounts stays there.
+        QHash<int, qint64> accountsAfter;
+        ownBalances(m_b.accounts.getRoot(), accountsAfter);
+        accountsBefore.remove(id);
+        if (QString moved = changedBalances(accountsBefore, accountsAfter, "account");
+            !moved.isEmpty())
+            return moved;
         ++m_done[DeleteAccount];
         return {};
     }
@@ -344,9 +382,23 @@ private:
                 heirs << other;
         const int heir = pickFrom(heirs);
         m_op += u" %1 for %2"_s.arg(id).arg(heir);
+        QHash<int, qint64> accountsBefore, envelopesBefore;
+        ownBalances(m_b.accounts.getRoot(), accountsBefore);
+        ownBalances(m_b.envelopes.getRoot(), envelopesBefore);
         m_b.envelopes.deleteEnvelope(id, heir);
         if (m_b.envelopes.envelopeExists(id))
             return u"envelope %1 is still in the tree"_s.arg(id);
+        // The heir takes the envelope's own money; nothing else moves.
+        QHash<int, qint64> accountsAfter, envelopesAfter;
+        ownBalances(m_b.accounts.getRoot(), accountsAfter);
+        ownBalances(m_b.envelopes.getRoot(), envelopesAfter);
+        envelopesBefore[heir] += envelopesBefore.take(id);
+        if (QString moved = changedBalances(accountsBefore, accountsAfter, "account");
+            !moved.isEmpty())
+            return moved;
+        if (QString moved = changedBalances(envelopesBefore, envelopesAfter, "envelope");
+            !moved.isEmpty())
+            return moved;
         ++m_done[DeleteEnvelope];
         return {};
     }
@@ -424,8 +476,7 @@ private:
         return t;
     }
 
-    XTemplate accountLine(int splitAccount, const QList<int>& accounts,
-                          const QList<int>& envelopes)
+    XTemplate accountLine(int splitAccount, const QList<int>& accounts, const QList<int>& envelopes)
     {
         XTemplate l;
         const int other = otherThan(accounts, splitAccount);
@@ -486,7 +537,7 @@ private:
         t.date = randomDate();
         t.envelopeStatus = randomStatus();
         fillTexts(t);
-        const int lines = below(5);
+        const int lines = envelopes.size() < 2 ? 0 : below(5);
         for (int i = 0; i < lines; ++i)
             t.envLines << envelopeLine(t.envelope, envelopes);
         t.amount = lineTotal(t.envLines);
@@ -499,7 +550,9 @@ private:
         const QList<int> accounts = plainAccounts();
         const QList<int> envelopes = allEnvelopes();
         const int roll = below(100);
-        if (roll < 40 || (roll < 55 && accounts.size() < 2))
+        // Transfers need two accounts or two envelopes; the root envelope counts.
+        if (roll < 40 || (roll < 55 && accounts.size() < 2) ||
+            (roll >= 55 && roll < 70 && envelopes.size() < 2))
             return simple(accounts, envelopes);
         if (roll < 55)
             return accountTransfer(accounts, envelopes);
@@ -556,6 +609,95 @@ private:
         }
     }
 
+    // The lines of a template as the records they must become: kind, account, envelope, the
+    // status of the side the line uses, and the amount as recorded (transfer lines negated).
+    static QStringList expectedLines(const XTemplate& t)
+    {
+        QStringList lines;
+        for (const XTemplate& l : t.type == XTemplateType::ActMult ? t.actLines : t.envLines) {
+            if (l.type == XTemplateType::ActMultKid)
+                lines << u"5/-1/%1/%2/%3"_s.arg(l.envelope)
+                             .arg(l.envelopeStatus)
+                             .arg(l.amount.count());
+            else if (l.type == XTemplateType::ActMultKidXfer)
+                lines << u"6/%1/-1/%2/%3"_s.arg(l.account)
+                             .arg(l.accountStatus)
+                             .arg(-l.amount.count());
+            else
+                lines << u"7/-1/%1/%2/%3"_s.arg(l.envelope)
+                             .arg(l.envelopeStatus)
+                             .arg(-l.amount.count());
+        }
+        lines.sort();
+        return lines;
+    }
+
+    QStringList recordedLines(int split) const
+    {
+        QStringList lines;
+        for (int xid = 0; xid < m_b.store.getCount(); ++xid) {
+            const XData& r = m_b.store.getXData(xid);
+            if (r.kind == XDataType::Free || r.parentXid != split)
+                continue;
+            const int status =
+                r.kind == XDataType::ActMultKidXfer ? r.accountStatus : r.envelopeStatus;
+            lines << u"%1/%2/%3/%4/%5"_s.arg(int(r.kind))
+                         .arg(r.account)
+                         .arg(r.envelope)
+                         .arg(status)
+                         .arg(r.amount.count());
+        }
+        lines.sort();
+        return lines;
+    }
+
+    // Whether the transaction whose main record is main is what the valid template t
+    // describes; empty when it is.
+    QString shapeMismatch(const XTemplate& t, int main) const
+    {
+        const XData& r = m_b.store.getXData(main);
+        const bool simple = t.type == XTemplateType::Simple;
+        const bool xfer = t.type == XTemplateType::Transfer;
+        const bool act = t.type == XTemplateType::ActMult;
+        const bool env = t.type == XTemplateType::EnvMult;
+        QStringList wrong;
+        if (int(r.kind) != int(t.type))
+            wrong << u"kind %1"_s.arg(int(r.kind));
+        if (r.account != (env ? -1 : t.account))
+            wrong << u"account %1"_s.arg(r.account);
+        if (r.envelope != (act ? -1 : t.envelope))
+            wrong << u"envelope %1"_s.arg(r.envelope);
+        if (r.date != t.date)
+            wrong << u"date"_s;
+        if (!env && r.accountStatus != t.accountStatus)
+            wrong << u"account status %1"_s.arg(r.accountStatus);
+        if (!act && r.envelopeStatus != t.envelopeStatus)
+            wrong << u"envelope status %1"_s.arg(r.envelopeStatus);
+        if (r.amount != t.amount)
+            wrong << u"amount %1 instead of %2"_s.arg(r.amount.count()).arg(t.amount.count());
+        if (r.getPayee() != t.payee.left(XData::TextSize - 1))
+            wrong << u"payee"_s;
+        if (r.getCode() != t.code.left(XData::CodeSize - 1))
+            wrong << u"code"_s;
+        if ((simple || xfer) && r.getMemo() != t.memo.left(XData::TextSize - 1))
+            wrong << u"memo"_s;
+        if (xfer) {
+            const XData& p = m_b.store.getXData(r.partnerXid);
+            if (p.kind != XDataType::Xfer || p.account != t.account2 || p.envelope != t.envelope2 ||
+                p.date != t.date2 || p.accountStatus != t.accountStatus2 ||
+                p.envelopeStatus != t.envelopeStatus2 || p.amount != -t.amount ||
+                p.getPayee() != t.payee2.left(XData::TextSize - 1))
+                wrong << u"side 2"_s;
+        }
+        if ((act || env) && recordedLines(main) != expectedLines(t))
+            wrong << u"lines %1 instead of %2"_s.arg(recordedLines(main).join(u", "_s),
+                                                     expectedLines(t).join(u", "_s));
+        if (wrong.isEmpty())
+            return {};
+        return u"transaction %1 does not match its template: %2"_s.arg(main).arg(
+            wrong.join(u"; "_s));
+    }
+
     QString createTransaction()
     {
         const XTemplate t = randomTemplate();
@@ -564,6 +706,8 @@ private:
         m_op += u" of type %1"_s.arg(int(t.type));
         XItem& item = m_b.store.createXItem(t);
         const int xid = item.getXid();
+        if (QString wrong = shapeMismatch(t, xid); !wrong.isEmpty())
+            return wrong;
         if (chance(15))
             m_b.templates.create(XTemplate(m_b.store.getXItem(xid)));
         ++m_done[CreateTransaction];
@@ -585,7 +729,9 @@ private:
         if (!t.isValid(m_b.accounts, m_b.envelopes).ok)
             return {};
         m_op += u" of type %1"_s.arg(int(t.type));
-        m_b.store.createXItem(t);
+        const int xid = m_b.store.createXItem(t).getXid();
+        if (QString wrong = shapeMismatch(t, xid); !wrong.isEmpty())
+            return wrong;
         ++m_done[CreateFromTemplate];
         return {};
     }
@@ -631,7 +777,7 @@ private:
                 lines.removeAt(below(int(lines.size())));
             if (!lines.isEmpty() && chance(50))
                 lines[below(int(lines.size()))].amount = KvDecimal::fromCount(randomCents());
-            const int added = below(3);
+            const int added = act || envelopes.size() > 1 ? below(3) : 0;
             for (int i = 0; i < added; ++i)
                 lines << (act ? accountLine(t.account, accounts, envelopes)
                               : envelopeLine(t.envelope, envelopes));
@@ -661,9 +807,8 @@ private:
             t = randomTemplate();
             t.xid = main;
             t.partnerXid = before.kind == XDataType::Xfer ? before.partnerXid : -1;
-            m_op += u" of %1 (kind %2) as type %3"_s.arg(main)
-                        .arg(int(before.kind))
-                        .arg(int(t.type));
+            m_op +=
+                u" of %1 (kind %2) as type %3"_s.arg(main).arg(int(before.kind)).arg(int(t.type));
         }
         // A transaction edited field by field may no longer make a valid template (a split
         // moved onto the account of one of its transfer lines); the editor would refuse it.
@@ -673,9 +818,8 @@ private:
         if (item.getXid() != main)
             return u"the rewrite moved the transaction from %1 to %2"_s.arg(main).arg(
                 item.getXid());
-        if (int(m_b.store.getXData(main).kind) != int(t.type))
-            return u"the rewritten record is of kind %1"_s.arg(
-                int(m_b.store.getXData(main).kind));
+        if (QString wrong = shapeMismatch(t, main); !wrong.isEmpty())
+            return wrong;
         ++m_done[Rewrite];
         return {};
     }
@@ -729,7 +873,9 @@ private:
     static QString readBack(const XData& old, const XData& now, XDataField field,
                             const QVariant& value)
     {
-        const auto cut = [](const QString& text, int units) { return text.left(units - 1); };
+        const auto cut = [](const QString& text, int units) {
+            return text.left(units - 1);
+        };
         switch (field) {
         case XDataField::Account:
             return now.account == value.toInt() ? QString() : u"account"_s;
@@ -741,8 +887,9 @@ private:
             const int was = acct ? old.accountStatus : old.envelopeStatus;
             const int is = acct ? now.accountStatus : now.envelopeStatus;
             const int expected = value.toInt() == 1 ? 1 : (was == 1 ? 2 : was);
-            return is == expected ? QString() : u"status %1 after %2 on %3"_s.arg(is).arg(
-                                                    value.toInt()).arg(was);
+            return is == expected
+                       ? QString()
+                       : u"status %1 after %2 on %3"_s.arg(is).arg(value.toInt()).arg(was);
         }
         case XDataField::Amount:
         case XDataField::Deposit:
@@ -754,11 +901,10 @@ private:
                        : u"amount %1, expected %2"_s.arg(now.amount.count()).arg(expected);
         }
         case XDataField::Code:
-            return now.getCode() == cut(value.toString(), XData::CodeSize) ? QString()
-                                                                            : u"code"_s;
+            return now.getCode() == cut(value.toString(), XData::CodeSize) ? QString() : u"code"_s;
         case XDataField::Payee:
             return now.getPayee() == cut(value.toString(), XData::TextSize) ? QString()
-                                                                             : u"payee"_s;
+                                                                            : u"payee"_s;
         default:
             return {};
         }
@@ -770,11 +916,17 @@ private:
         if (xid == -1)
             return {};
         const XDataType kind = m_b.store.getXData(xid).kind;
-        const XDataField field = XDataField(1 + below(14));
+        // Mostly a field the kind lets change; now and then any field, which the kind may
+        // refuse.
+        QList<XDataField> fields;
+        for (int f = 1; f <= 14; ++f)
+            if (chance(25) || m_b.store.getXItem(xid).canSetField(XDataField(f)))
+                fields << XDataField(f);
+        const XDataField field = fields.isEmpty() ? XDataField::Kind : pickFrom(fields);
         const bool settable = m_b.store.getXItem(xid).canSetField(field);
         QVariant value = validValue(field);
         bool mustRefuse = !settable;
-        if (settable && chance(20)) {
+        if (settable && chance(30)) {
             if (const QVariant refused = refusedValue(kind, field); refused.isValid()) {
                 value = refused;
                 mustRefuse = true;
@@ -901,27 +1053,25 @@ private:
                 return u"transfer side %1 and %2 do not name each other"_s.arg(r.xid).arg(
                     r.partnerXid);
             if (r.amount.count() < 0 && partner.date < r.date)
-                return u"transfer %1: the deposit %2 is dated before the payment"_s.arg(r.xid)
-                    .arg(partner.xid);
+                return u"transfer %1: the deposit %2 is dated before the payment"_s.arg(r.xid).arg(
+                    partner.xid);
         }
         if (r.kind == XDataType::ActMultKid || r.kind == XDataType::ActMultKidXfer ||
             r.kind == XDataType::EnvMultKidXfer) {
             const XData& split = store.getXData(r.parentXid);
-            const XDataType expected = r.kind == XDataType::EnvMultKidXfer
-                                           ? XDataType::EnvMultMom
-                                           : XDataType::ActMultMom;
+            const XDataType expected =
+                r.kind == XDataType::EnvMultKidXfer ? XDataType::EnvMultMom : XDataType::ActMultMom;
             if (split.kind != expected)
                 return u"line %1 hangs on record %2 of kind %3"_s.arg(r.xid)
                     .arg(r.parentXid)
                     .arg(int(split.kind));
             if (r.getMemo() != split.getPayee())
-                return u"line %1 has the memo \"%2\", its split the payee \"%3\""_s.arg(r.xid)
-                    .arg(r.getMemo(), split.getPayee());
-            const bool datedRight =
-                r.kind != XDataType::ActMultKidXfer
-                    ? r.date == split.date
-                    : !((r.amount.count() < 0 && r.date > split.date) ||
-                        (r.amount.count() > 0 && r.date < split.date));
+                return u"line %1 has the memo \"%2\", its split the payee \"%3\""_s.arg(r.xid).arg(
+                    r.getMemo(), split.getPayee());
+            const bool datedRight = r.kind != XDataType::ActMultKidXfer
+                                        ? r.date == split.date
+                                        : !((r.amount.count() < 0 && r.date > split.date) ||
+                                            (r.amount.count() > 0 && r.date < split.date));
             if (!datedRight)
                 return u"line %1 is dated %2, its split %3"_s.arg(r.xid).arg(
                     r.date.toString(Qt::ISODate), split.date.toString(Qt::ISODate));
@@ -985,7 +1135,9 @@ private:
     // deleted envelope is replaced by its heir.
     QString templatesNameLiveNodes() const
     {
-        const auto account = [this](int id) { return id == -1 || m_b.accounts.accountExists(id); };
+        const auto account = [this](int id) {
+            return id == -1 || m_b.accounts.accountExists(id);
+        };
         const auto envelope = [this](int id) {
             return id == -1 || m_b.envelopes.envelopeExists(id);
         };
@@ -1003,6 +1155,7 @@ private:
         return {};
     }
 
+    quint32 m_seed;
     std::mt19937 m_rng;
     Profile m_profile;
     Budget m_b;
@@ -1034,14 +1187,14 @@ void TestModelProperty::randomHistoryKeepsTheBudgetSound_data()
     // field, rewrite, delete transaction, delete account, delete envelope.
     QTest::addColumn<QList<int>>("weights");
 
-    QTest::newRow("balanced mix") << 20240315u << 3000 << 12 << 20 << false
+    QTest::newRow("balanced mix") << 20240315u << 5000 << 12 << 20 << false
                                   << QList<int>{3, 4, 30, 5, 30, 12, 12, 1, 1};
     QTest::newRow("few nodes, frequent tree deletions")
-        << 7u << 3000 << 4 << 5 << false << QList<int>{6, 6, 30, 6, 25, 10, 10, 4, 4};
+        << 7u << 5000 << 4 << 5 << false << QList<int>{6, 6, 30, 6, 25, 10, 10, 4, 4};
     QTest::newRow("deep envelope nesting")
-        << 31337u << 3000 << 8 << 30 << true << QList<int>{2, 6, 30, 4, 25, 12, 12, 1, 3};
-    QTest::newRow("edits and rewrites") << 99u << 3000 << 10 << 16 << false
-                                        << QList<int>{2, 2, 20, 4, 40, 25, 8, 1, 1};
+        << 31337u << 5000 << 8 << 30 << true << QList<int>{2, 6, 30, 4, 25, 12, 12, 1, 3};
+    QTest::newRow("edits and rewrites")
+        << 99u << 5000 << 10 << 16 << false << QList<int>{2, 2, 20, 4, 40, 25, 8, 1, 1};
 }
 
 void TestModelProperty::randomHistoryKeepsTheBudgetSound()
@@ -1061,7 +1214,6 @@ void TestModelProperty::randomHistoryKeepsTheBudgetSound()
     std::copy(weights.cbegin(), weights.cend(), profile.weights.begin());
 
     History history(seed, profile);
-    history.m_seedValue = seed;
     const QString failure = history.run(steps);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }

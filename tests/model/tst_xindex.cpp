@@ -670,7 +670,7 @@ void TestXIndex::templateSort()
     XTemplateSortContext context;
     context.accounts = {{1, u"Checking"_s}, {2, u"Savings"_s}, {3, u"Visa"_s}};
     context.envelopes = {{1, u"Food"_s}, {2, u"Rent"_s}};
-    sortTemplates(list, field, order, context);
+    XTemplate::sort(list, field, order, context);
     QStringList names;
     for (const XTemplate& t : list)
         names.append(t.name);
@@ -684,7 +684,7 @@ void TestXIndex::templateSortInPlanDescendingPutsPlanFirst()
         list[i].name = QString::number(i);
         list[i].inPlan = i % 2 == 1;
     }
-    sortTemplates(list, XTemplateField::InPlan, Qt::DescendingOrder, XTemplateSortContext());
+    XTemplate::sort(list, XTemplateField::InPlan, Qt::DescendingOrder, XTemplateSortContext());
     // Templates equal in the key may come in any order.
     QCOMPARE(QSet<QString>({list[0].name, list[1].name}), QSet<QString>({u"1"_s, u"3"_s}));
     for (int i = 2; i < list.size(); ++i)

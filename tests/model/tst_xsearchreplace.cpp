@@ -61,7 +61,10 @@ private slots:
     void processField();
 
     void countsChangedTransactions();
+    void runOverTheStoreInEachMode_data();
+    void runOverTheStoreInEachMode();
     void searchesOnlyTheChosenFields();
+    void wholeFieldFillsOnlyEmptyFields();
     void skipsFieldsTheKindKeeps();
     void splitLineMemoCountsThoughTheSplitWritesItBack();
     void survivesTheIndexBeingRebuiltDuringTheRun();
@@ -174,6 +177,58 @@ void TestXSearchReplace::countsChangedTransactions()
     QCOMPARE(store.getXData(2).getPayee(), u"Store west"_s);
 }
 
+void TestXSearchReplace::runOverTheStoreInEachMode_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<bool>("regExp");
+    QTest::addColumn<bool>("wholeField");
+    QTest::addColumn<QStringList>("expected"); // the payees after the run
+
+    // The payees before: "Grocer", "GROCER", "Big Grocer", "grocer 12-34".
+    QTest::newRow("text, any case") << u"grocer"_s << false << false << false
+                                    << QStringList{u"X"_s, u"X"_s, u"Big X"_s, u"X 12-34"_s};
+    QTest::newRow("text, case sensitive")
+        << u"grocer"_s << true << false << false
+        << QStringList{u"Grocer"_s, u"GROCER"_s, u"Big Grocer"_s, u"X 12-34"_s};
+    QTest::newRow("whole field, any case")
+        << u"grocer"_s << false << false << true
+        << QStringList{u"X"_s, u"X"_s, u"Big Grocer"_s, u"grocer 12-34"_s};
+    QTest::newRow("expression") << u"\\d+-\\d+"_s << false << true << false
+                                << QStringList{u"Grocer"_s, u"GROCER"_s, u"Big Grocer"_s,
+                                               u"grocer X"_s};
+    QTest::newRow("expression, whole field, case sensitive")
+        << u"Gro.*"_s << true << true << true
+        << QStringList{u"X"_s, u"GROCER"_s, u"Big Grocer"_s, u"grocer 12-34"_s};
+}
+
+void TestXSearchReplace::runOverTheStoreInEachMode()
+{
+    QFETCH(QString, search);
+    QFETCH(bool, caseSensitive);
+    QFETCH(bool, regExp);
+    QFETCH(bool, wholeField);
+    QFETCH(QStringList, expected);
+
+    XManager store;
+    const QStringList before{u"Grocer"_s, u"GROCER"_s, u"Big Grocer"_s, u"grocer 12-34"_s};
+    for (const QString& payee : before)
+        addRecord(store, simple(payee));
+    XSearchReplaceData data = searchPayee(search, u"X"_s);
+    data.caseSensitive = caseSensitive;
+    data.regExp = regExp;
+    data.wholeField = wholeField;
+
+    int changedCount = 0;
+    for (int xid = 0; xid < before.size(); ++xid)
+        changedCount += expected[xid] != before[xid] ? 1 : 0;
+    QCOMPARE(store.searchReplace(everything(store), data), changedCount);
+    QStringList after;
+    for (int xid = 0; xid < before.size(); ++xid)
+        after.append(store.getXData(xid).getPayee());
+    QCOMPARE(after, expected);
+}
+
 void TestXSearchReplace::searchesOnlyTheChosenFields()
 {
     XManager store;
@@ -192,6 +247,28 @@ void TestXSearchReplace::searchesOnlyTheChosenFields()
     QCOMPARE(r.getCode(), u"yc"_s);
     QCOMPARE(r.getMemo(), u"yb"_s);
     QCOMPARE(r.getPayee(), u"xa"_s);
+}
+
+void TestXSearchReplace::wholeFieldFillsOnlyEmptyFields()
+{
+    XManager store;
+    addRecord(store, simple(u"Shop"_s, QString()));
+    addRecord(store, simple(u"Shop"_s, u"groceries"_s));
+    addRecord(store, simple(u"Shop"_s, QString()));
+    XSearchReplaceData data;
+    data.memo = true;
+    data.wholeField = true;
+    data.replaceText = u"(none)"_s;
+
+    QCOMPARE(store.searchReplace(everything(store), data), 2);
+    QCOMPARE(store.getXData(0).getMemo(), u"(none)"_s);
+    QCOMPARE(store.getXData(1).getMemo(), u"groceries"_s);
+    QCOMPARE(store.getXData(2).getMemo(), u"(none)"_s);
+
+    // Without whole field an empty search text finds nothing.
+    data.wholeField = false;
+    QCOMPARE(store.searchReplace(everything(store), data), 0);
+    QCOMPARE(store.getXData(1).getMemo(), u"groceries"_s);
 }
 
 void TestXSearchReplace::skipsFieldsTheKindKeeps()

@@ -101,16 +101,18 @@ QString strictWeakFault(const Less& less, const XIndexItem (&items)[3])
 }
 
 // A store of a few thousand records of every kind, with many near-ties: few dates, codes,
-// texts and names, long texts sharing their first units, letter case, non-ASCII letters,
-// invalid dates, zero amounts and free records.
-void fillRandomStore(XManager& store, quint32 seed, int transactions)
+// texts and names, long texts sharing their first units, letter case, non-ASCII letters, zero
+// amounts and free records; with wideDates also invalid dates and dates a century apart.
+void fillRandomStore(XManager& store, quint32 seed, int transactions, bool wideDates)
 {
     QRandomGenerator random(seed);
     auto pick = [&random](const auto& list) {
         return list.at(random.bounded(int(list.size())));
     };
-    const QList<QDate> dates{QDate(2023, 12, 31), QDate(2024, 1, 1), QDate(2024, 1, 2),
-                             QDate(2024, 2, 29),  QDate(),           QDate(1900, 1, 1)};
+    QList<QDate> dates{QDate(2023, 12, 31), QDate(2024, 1, 1), QDate(2024, 1, 2),
+                       QDate(2024, 2, 29)};
+    if (wideDates)
+        dates << QDate() << QDate(1900, 1, 1);
     const QList<qint64> amounts{-500, -100, 0, 0, 100, 500, 123456};
     const QList<QString> codes{QString(),
                                u"1"_s,
@@ -331,7 +333,7 @@ void TestXSort::randomTriplesAreStrictWeak()
     QFETCH(int, mode);
 
     XManager store;
-    fillRandomStore(store, 20240510, 400);
+    fillRandomStore(store, 20240510, 400, true);
     const XSort::Names names(sortContext(mode));
     QRandomGenerator random(7);
     for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
@@ -351,13 +353,21 @@ void TestXSort::storeSortAgreesWithComparator_data()
     QTest::addColumn<XDataField>("field");
     QTest::addColumn<Qt::SortOrder>("order");
     QTest::addColumn<int>("mode");
-    for (const XDataField field : sortedFields) {
-        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
-            const char* direction = order == Qt::AscendingOrder ? "ascending" : "descending";
-            QTest::addRow("field %d, %s", int(field), direction) << field << order << 0;
-            if (field == XDataField::Details)
-                QTest::addRow("field %d, %s, envelope register", int(field), direction)
-                    << field << order << 1;
+    QTest::addColumn<bool>("wideDates");
+    // Dates within a few months let the store sort by a counting pass over the first key,
+    // dates a century apart (and invalid ones) by comparisons alone: both must agree.
+    for (const bool wide : {true, false}) {
+        const char* dates = wide ? "wide dates" : "close dates";
+        for (const XDataField field : sortedFields) {
+            for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                const char* direction = order == Qt::AscendingOrder ? "ascending" : "descending";
+                QTest::addRow("field %d, %s, %s", int(field), direction, dates)
+                    << field << order << 0 << wide;
+                if (field == XDataField::Details)
+                    QTest::addRow("field %d, %s, %s, envelope register", int(field), direction,
+                                  dates)
+                        << field << order << 1 << wide;
+            }
         }
     }
 }
@@ -369,10 +379,12 @@ void TestXSort::storeSortAgreesWithComparator()
     QFETCH(XDataField, field);
     QFETCH(Qt::SortOrder, order);
     QFETCH(int, mode);
+    QFETCH(bool, wideDates);
 
     XManager store;
-    fillRandomStore(store, 1234567, 1500);
-    QVERIFY(store.getCount() > 2500);
+    fillRandomStore(store, 1234567, 3000, wideDates);
+    // Large enough for the store's bulk sorting passes, which small indexes skip.
+    QVERIFY(store.getCount() > 5000);
     const XSortContext context = sortContext(mode);
     const XSort::Names names(context);
     const Less less = comparator(field, order, store, names);

@@ -1,0 +1,464 @@
+// Builds a budget of a million transactions from a fixed seed and times what a user with
+// decades of data waits for: entering the transactions, opening the largest account's register,
+// sorting it by payee and searching every memo; it also reports the memory the budget takes.
+// Each register figure is also given as a ratio to a plain std::sort of as many (date, id)
+// pairs, so the figures can be compared across machines.
+//
+// Usage: bench_model [transactions]   (default 1000000)
+
+#include "account.h"
+#include "accountlist.h"
+#include "envelope.h"
+#include "envelopelist.h"
+#include "xfilter.h"
+#include "xindex.h"
+#include "xitem.h"
+#include "xmanager.h"
+#include "xsearchreplace.h"
+#include "xtemplate.h"
+#include "xtemplatelist.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QObject>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <utility>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr quint64 Seed = 0x5EED2024u;
+constexpr int DefaultTransactions = 1'000'000;
+constexpr int AccountGroups = 6;
+constexpr int Accounts = 40;
+constexpr int Envelopes = 300;
+constexpr int Years = 20;
+constexpr int Texts = 2000; // distinct payees, memos and codes each
+// The register limits that the store's own index building should stay within, as a multiple
+// of sorting the same number of (date, id) pairs, and the memory a transaction may take.
+constexpr double RegisterTarget = 3.0;
+constexpr double BytesTarget = 600.0;
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+// The peak resident set of this process in kB, or -1 where /proc is not available.
+qint64 peakResidentKiB()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    while (!status.atEnd()) {
+        const QByteArray line = status.readLine();
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+class Random final
+{
+public:
+    explicit Random(quint64 seed)
+        : m_engine(seed)
+    {
+    }
+    int below(int n) { return int(m_engine() % quint64(n)); }
+    bool chance(int perMille) { return below(1000) < perMille; }
+    template <typename T>
+    const T& pick(const std::vector<T>& list)
+    {
+        return list[std::size_t(below(int(list.size())))];
+    }
+    std::mt19937_64& engine() { return m_engine; }
+
+private:
+    std::mt19937_64 m_engine;
+};
+
+// The document's members with the document's connections, in its order; the modified flag
+// stands in for the document itself.
+struct Budget
+{
+    XManager store;
+    EnvelopeList envelopes;
+    AccountList accounts;
+    XTemplateList templates;
+    bool modified = false;
+
+    Budget()
+    {
+        const auto setModified = [this] {
+            modified = true;
+        };
+        QObject::connect(&store, &XManager::xItemChanged, &store, setModified);
+        QObject::connect(&store, &XManager::xItemCreated, &store, setModified);
+        QObject::connect(&store, &XManager::xItemDeleted, &store, setModified);
+        QObject::connect(&envelopes, &EnvelopeList::envelopeChanged, &store, setModified);
+        QObject::connect(&accounts, &AccountList::accountChanged, &store, setModified);
+        QObject::connect(&templates, &XTemplateList::changed, &store, setModified);
+        QObject::connect(&store, &XManager::xItemChanged, &envelopes, &EnvelopeList::xItemChanged);
+        QObject::connect(&store, &XManager::xItemCreated, &envelopes, &EnvelopeList::xItemCreated);
+        QObject::connect(&store, &XManager::xItemDeleted, &envelopes, &EnvelopeList::xItemDeleted);
+        QObject::connect(&envelopes, &EnvelopeList::envelopeDeleted, &store,
+                         &XManager::envelopeDeleted);
+        QObject::connect(&envelopes, &EnvelopeList::envelopeDeleted, &templates,
+                         &XTemplateList::envelopeDeleted);
+        QObject::connect(&accounts, &AccountList::accountDeleted, &store,
+                         &XManager::accountDeleted);
+        QObject::connect(&accounts, &AccountList::accountDeleted, &templates,
+                         &XTemplateList::accountDeleted);
+        QObject::connect(&store, &XManager::xItemChanged, &accounts, &AccountList::xItemChanged);
+        QObject::connect(&store, &XManager::xItemCreated, &accounts, &AccountList::xItemCreated);
+        QObject::connect(&store, &XManager::xItemDeleted, &accounts, &AccountList::xItemDeleted);
+    }
+};
+
+// The generated budget: its trees, the texts its transactions draw from, and the maker of one
+// transaction's template after another.
+class Generator final
+{
+public:
+    explicit Generator(Budget& budget)
+        : m_budget(budget)
+        , m_random(Seed)
+    {
+        makeTexts();
+        makeAccounts();
+        makeEnvelopes();
+    }
+
+    int mainAccount() const { return m_accounts.front(); }
+
+    // The next transaction: mostly simple purchases and incomes, some transfers between
+    // accounts and between envelopes, some account splits (paychecks and shared purchases,
+    // with envelope lines and transfer lines) and envelope splits (reallocations).
+    XTemplate next()
+    {
+        const int roll = m_random.below(1000);
+        if (roll < 880)
+            return simple();
+        if (roll < 920)
+            return accountTransfer();
+        if (roll < 950)
+            return envelopeTransfer();
+        if (roll < 980)
+            return accountSplit();
+        return envelopeSplit();
+    }
+
+private:
+    void makeTexts()
+    {
+        static const char* const shops[] = {"Market", "Fuel",     "Pharmacy", "Cafe",
+                                            "Books",  "Hardware", "Clinic",   "Grocer"};
+        static const char* const words[] = {"weekly", "rent",  "refund", "gift", "repair",
+                                            "school", "lunch", "fees",   "trip", "insurance"};
+        for (int i = 0; i < Texts; ++i) {
+            m_payees.push_back(u"%1 %2 #%3"_s.arg(QString::fromLatin1(shops[i % 8]))
+                                   .arg(QChar(u'A' + (i / 8) % 26))
+                                   .arg(i));
+            m_memos.push_back(i % 5 == 0 ? QString()
+                                         : u"%1 %2 %3"_s.arg(QString::fromLatin1(words[i % 10]))
+                                               .arg(QString::fromLatin1(words[(i / 10) % 10]))
+                                               .arg(i));
+            m_codes.push_back(i % 4 == 0 ? u"ATM"_s : QString::number(1000 + i));
+        }
+    }
+
+    void makeAccounts()
+    {
+        AccountList& list = m_budget.accounts;
+        std::vector<int> groups;
+        for (int g = 0; g < AccountGroups; ++g) {
+            const int id = list.insertAccount(0, AccountType::Group, g);
+            list.getAccountById(id)->setName(u"Group %1"_s.arg(g + 1));
+            groups.push_back(id);
+        }
+        for (int a = 0; a < Accounts; ++a) {
+            const int group = groups[std::size_t(a % AccountGroups)];
+            const int row = list.getAccountById(group)->getChildCount();
+            const int id = list.insertAccount(group, AccountType(a % 6), row);
+            list.getAccountById(id)->setName(u"Account %1"_s.arg(a + 1));
+            m_accounts.push_back(id);
+        }
+    }
+
+    void makeEnvelopes()
+    {
+        EnvelopeList& list = m_budget.envelopes;
+        std::vector<int> top;
+        std::vector<int> middle;
+        const auto add = [&](int parent) {
+            const int id =
+                list.insertEnvelope(parent, list.getEnvelopeById(parent)->getChildCount());
+            list.getEnvelopeById(id)->setName(u"Envelope %1"_s.arg(id));
+            m_envelopes.push_back(id);
+            return id;
+        };
+        for (int i = 0; i < 20; ++i)
+            top.push_back(add(0));
+        for (int i = 0; i < 160; ++i)
+            middle.push_back(add(m_random.pick(top)));
+        while (int(m_envelopes.size()) < Envelopes)
+            add(m_random.pick(middle));
+    }
+
+    // Four in ten transactions are on the main account, the rest spread over the others.
+    int account() { return m_random.chance(400) ? mainAccount() : m_random.pick(m_accounts); }
+
+    int otherAccount(int account)
+    {
+        int other = account;
+        while (other == account)
+            other = m_random.pick(m_accounts);
+        return other;
+    }
+
+    int otherEnvelope(int envelope)
+    {
+        int other = envelope;
+        while (other == envelope)
+            other = m_random.pick(m_envelopes);
+        return other;
+    }
+
+    QDate date() { return QDate(2005, 1, 1).addDays(m_random.below(Years * 365)); }
+
+    // Older transactions are mostly cleared; some are still pending or uncleared.
+    int status()
+    {
+        const int roll = m_random.below(100);
+        return roll < 85 ? 3 : (roll < 90 ? 2 : 1);
+    }
+
+    KvDecimal payment(int maxCents) { return KvDecimal::fromCount(-1 - m_random.below(maxCents)); }
+
+    void texts(XTemplate& t)
+    {
+        t.payee = m_random.pick(m_payees);
+        t.memo = m_random.pick(m_memos);
+        t.code = m_random.chance(300) ? m_random.pick(m_codes) : QString();
+    }
+
+    XTemplate simple()
+    {
+        XTemplate t;
+        t.type = XTemplateType::Simple;
+        t.account = account();
+        t.envelope = m_random.pick(m_envelopes);
+        t.date = date();
+        t.accountStatus = status();
+        t.envelopeStatus = status();
+        t.amount = m_random.chance(100) ? -payment(500000) : payment(30000);
+        texts(t);
+        return t;
+    }
+
+    XTemplate accountTransfer()
+    {
+        XTemplate t;
+        t.type = XTemplateType::Transfer;
+        t.account = account();
+        t.account2 = otherAccount(t.account);
+        t.amount = payment(200000);
+        t.date = date();
+        t.date2 = t.date.addDays(m_random.below(4)); // the deposit follows the payment
+        t.accountStatus = status();
+        t.accountStatus2 = status();
+        texts(t);
+        t.payee2 = t.payee;
+        t.memo2 = t.memo;
+        return t;
+    }
+
+    XTemplate envelopeTransfer()
+    {
+        XTemplate t;
+        t.type = XTemplateType::Transfer;
+        t.envelope = m_random.pick(m_envelopes);
+        t.envelope2 = otherEnvelope(t.envelope);
+        t.amount = payment(50000);
+        t.date = date();
+        t.date2 = t.date;
+        t.envelopeStatus = status();
+        t.envelopeStatus2 = status();
+        texts(t);
+        t.payee2 = t.payee;
+        return t;
+    }
+
+    XTemplate accountSplit()
+    {
+        XTemplate t;
+        t.type = XTemplateType::ActMult;
+        t.account = account();
+        t.date = date();
+        t.accountStatus = status();
+        texts(t);
+        // A paycheck shared out among envelopes and savings accounts, or a purchase split
+        // among envelopes.
+        const bool income = m_random.chance(500);
+        const int lines = 2 + m_random.below(5);
+        for (int i = 0; i < lines; ++i) {
+            XTemplate l;
+            const KvDecimal part = income ? -payment(100000) : payment(20000);
+            if (i > 0 && m_random.chance(250)) {
+                l.type = XTemplateType::ActMultKidXfer;
+                l.account = otherAccount(t.account);
+                l.accountStatus = status();
+            } else {
+                l.type = XTemplateType::ActMultKid;
+                l.envelope = m_random.pick(m_envelopes);
+                l.envelopeStatus = status();
+            }
+            l.amount = part;
+            l.payee = m_random.pick(m_payees);
+            t.amount += part;
+            t.actLines.append(l);
+        }
+        return t;
+    }
+
+    XTemplate envelopeSplit()
+    {
+        XTemplate t;
+        t.type = XTemplateType::EnvMult;
+        t.envelope = m_random.pick(m_envelopes);
+        t.date = date();
+        t.envelopeStatus = status();
+        texts(t);
+        const int lines = 2 + m_random.below(4);
+        for (int i = 0; i < lines; ++i) {
+            XTemplate l;
+            l.type = XTemplateType::EnvMultKidXfer;
+            l.envelope = otherEnvelope(t.envelope);
+            l.envelopeStatus = status();
+            l.amount = payment(20000);
+            l.payee = m_random.pick(m_payees);
+            t.amount += l.amount;
+            t.envLines.append(l);
+        }
+        return t;
+    }
+
+    Budget& m_budget;
+    Random m_random;
+    std::vector<int> m_accounts;
+    std::vector<int> m_envelopes; // every envelope but the root
+    std::vector<QString> m_payees;
+    std::vector<QString> m_memos;
+    std::vector<QString> m_codes;
+};
+
+// Every record in use: the search runs over an index of the whole store.
+class AllRecords final : public XFilter
+{
+public:
+    bool match(const XData& record) const override { return record.kind != XDataType::Free; }
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    // Each figure shows as soon as it is measured, also when the output goes to a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    int transactions = DefaultTransactions;
+    if (argc > 1)
+        transactions = std::max(1, QString::fromLocal8Bit(argv[1]).toInt());
+
+    const qint64 baselineKiB = peakResidentKiB();
+    std::printf("peak resident memory before the model: %lld kB\n", baselineKiB);
+
+    Budget budget;
+    Generator generator(budget);
+
+    Clock::duration creating{};
+    for (int i = 0; i < transactions; ++i) {
+        const XTemplate t = generator.next();
+        const Clock::time_point start = Clock::now();
+        budget.store.createXItem(t);
+        creating += Clock::now() - start;
+    }
+    const qint64 createdKiB = peakResidentKiB();
+    int inUse = 0;
+    for (int xid = 0; xid < budget.store.getCount(); ++xid)
+        inUse += budget.store.getXData(xid).kind != XDataType::Free ? 1 : 0;
+    std::printf("transactions: %d in %d records of %d bytes\n", transactions, inUse,
+                int(sizeof(XData)));
+    std::printf("create every transaction (XManager::createXItem): %.3f s\n", seconds(creating));
+    std::printf("peak resident memory after creation, no register open: %lld kB = %.0f bytes per "
+                "transaction (%.0f without the baseline; target %.0f)\n",
+                createdKiB, createdKiB * 1024.0 / transactions,
+                (createdKiB - baselineKiB) * 1024.0 / transactions, BytesTarget);
+
+    // The register of the largest account as it opens: every record of the account, newest
+    // first, with running sums of every amount. The default register filter accepts exactly
+    // the account's records in use.
+    const int account = generator.mainAccount();
+    QMap<int, QString> accountNames;
+    QMap<int, QString> envelopeNames;
+    budget.accounts.getMap(accountNames);
+    budget.envelopes.getMap(envelopeNames);
+    const XSortContext context{0, accountNames, envelopeNames};
+    XIndex reg;
+    Clock::time_point start = Clock::now();
+    budget.store.refreshXIndex(reg, XSumMode::All, XFilterAccount(account),
+                               XSortInfo{XDataField::Date, Qt::DescendingOrder}, context);
+    const double registerSeconds = seconds(Clock::now() - start);
+
+    // The yardstick: as many (date, id) pairs, in random order, through std::sort.
+    std::vector<std::pair<qint64, int>> pairs;
+    pairs.reserve(std::size_t(reg.size()));
+    for (const XIndexItem& entry : reg)
+        pairs.emplace_back(budget.store.getXData(entry.xid).date.toJulianDay(), entry.xid);
+    std::shuffle(pairs.begin(), pairs.end(), std::mt19937_64(Seed));
+    start = Clock::now();
+    std::sort(pairs.begin(), pairs.end());
+    const double sortSeconds = seconds(Clock::now() - start);
+    std::printf("std::sort of %d (date, id) pairs in random order: %.4f s\n", reg.size(),
+                sortSeconds);
+    std::printf(
+        "register of the largest account (refreshXIndex, %d entries, date descending, running "
+        "sums): %.4f s = %.2f x std::sort (target %.1f x)\n",
+        reg.size(), registerSeconds, registerSeconds / sortSeconds, RegisterTarget);
+
+    start = Clock::now();
+    budget.store.resortXIndex(reg, XSumMode::All, XSortInfo{XDataField::Payee, Qt::AscendingOrder},
+                              context);
+    const double payeeSeconds = seconds(Clock::now() - start);
+    std::printf("register sorted by payee (resortXIndex): %.4f s = %.2f x std::sort\n",
+                payeeSeconds, payeeSeconds / sortSeconds);
+
+    // A search over every memo of the budget whose replacement is the text found, so that
+    // every record is searched and none is changed.
+    XIndex all;
+    budget.store.refreshXIndex(all, XSumMode::None, AllRecords(), XSortInfo{}, XSortContext{});
+    XSearchReplaceData search;
+    search.memo = true;
+    search.searchText = u"rent"_s;
+    search.replaceText = u"rent"_s;
+    start = Clock::now();
+    const int changed = budget.store.searchReplace(all, search);
+    const double searchSeconds = seconds(Clock::now() - start);
+    std::printf("search of every memo (searchReplace over %d records, %d changed): %.4f s = %.2f x "
+                "std::sort\n",
+                all.size(), changed, searchSeconds, searchSeconds / sortSeconds);
+
+    const bool balanced =
+        budget.accounts.getRoot().getBalance() == budget.envelopes.getRoot().getBalance();
+    std::printf("accounts and envelopes balance: %s\n", balanced ? "yes" : "NO");
+    return balanced && changed == 0 ? 0 : 1;
+}

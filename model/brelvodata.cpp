@@ -1,0 +1,353 @@
+#include "brelvodata.h"
+
+#include "inflatedevice.h"
+#include "xfilter.h"
+#include "xitem.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUuid>
+
+#include <unordered_set>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The messages a record of the store throws when it fails its own test.
+bool isRecordMessage(const QString& message)
+{
+    static const QStringList messages{
+        u"XXferItem is invalid."_s,           u"XActMultMomItem is invalid."_s,
+        u"XEnvMultMomItem is invalid."_s,     u"XActMultKidItem is invalid."_s,
+        u"XActMultKidXferItem is invalid."_s, u"XEnvMultKidXferItem is invalid."_s,
+    };
+    return messages.contains(message);
+}
+
+bool isPartVersionMessage(const QString& message)
+{
+    return message == u"XManager version too big"_s || message == u"Envelope version too big"_s ||
+           message == u"Account version too big"_s;
+}
+
+// Thrown inside load for any damage; load turns it into the user's message.
+struct Corrupt
+{
+};
+
+void check(const QDataStream& stream)
+{
+    if (stream.status() != QDataStream::Ok)
+        throw Corrupt();
+}
+
+} // namespace
+
+BrelvoData::BrelvoData()
+    : m_created(QDate::currentDate())
+{
+    const auto modified = qOverload<>(&BrelvoData::setModified);
+    connect(&xManager, &XManager::xItemChanged, this, modified);
+    connect(&xManager, &XManager::xItemCreated, this, modified);
+    connect(&xManager, &XManager::xItemDeleted, this, modified);
+    connect(&envelopeList, &EnvelopeList::envelopeChanged, this, modified);
+    connect(&accountList, &AccountList::accountChanged, this, modified);
+    connect(&templateList, &XTemplateList::changed, this, modified);
+    connect(&settings, &BrelvoSettings::modifiedData, this, modified);
+    connect(&xManager, &XManager::xItemChanged, &envelopeList, &EnvelopeList::xItemChanged);
+    connect(&xManager, &XManager::xItemCreated, &envelopeList, &EnvelopeList::xItemCreated);
+    connect(&xManager, &XManager::xItemDeleted, &envelopeList, &EnvelopeList::xItemDeleted);
+    connect(&envelopeList, &EnvelopeList::envelopeDeleted, &xManager, &XManager::envelopeDeleted);
+    connect(&envelopeList, &EnvelopeList::envelopeDeleted, &templateList,
+            &XTemplateList::envelopeDeleted);
+    connect(&accountList, &AccountList::accountDeleted, &xManager, &XManager::accountDeleted);
+    connect(&accountList, &AccountList::accountDeleted, &templateList,
+            &XTemplateList::accountDeleted);
+    connect(&xManager, &XManager::xItemChanged, &accountList, &AccountList::xItemChanged);
+    connect(&xManager, &XManager::xItemCreated, &accountList, &AccountList::xItemCreated);
+    connect(&xManager, &XManager::xItemDeleted, &accountList, &AccountList::xItemDeleted);
+}
+
+BrelvoData::~BrelvoData() = default;
+
+void BrelvoData::setModified(bool modified)
+{
+    m_modified = modified;
+}
+
+void BrelvoData::setModified()
+{
+    m_modified = true;
+}
+
+void BrelvoData::clear()
+{
+    xManager.clear();
+    envelopeList.clear();
+    accountList.clear();
+    settings.clearDataSettings();
+    templateList.clear();
+    m_modified = false;
+    m_openCount = 0;
+    m_created = QDate::currentDate();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving
+
+QString BrelvoData::saveProblem(const QString& path)
+{
+    return tr("Problem saving \"%1\". Make sure it is not write protected, or that the disk is "
+              "not full. You can also use the Save As option to save it someplace else.")
+        .arg(QFileInfo(path).filePath());
+}
+
+void BrelvoData::save(const QString& path)
+{
+    const QString problem = saveProblem(path);
+
+    // Everything is built before the file is touched: nothing that can fail here may leave a
+    // file cut short.
+    QByteArray block;
+    {
+        QDataStream out(&block, QIODevice::WriteOnly);
+        out.setVersion(StreamVersion);
+        out << xManager;
+        envelopeList.save(out);
+        accountList.save(out);
+        settings.saveDataSettings(out);
+        templateList.save(out);
+        if (out.status() != QDataStream::Ok)
+            throw problem;
+    }
+    const QByteArray compressed = qCompress(block, -1);
+    block = QByteArray();
+    QByteArray file;
+    {
+        QDataStream out(&file, QIODevice::WriteOnly);
+        out.setVersion(StreamVersion);
+        out << Magic << StreamVersion << FormatVersion << HeaderVersion << m_openCount << m_created
+            << compressed;
+        if (out.status() != QDataStream::Ok)
+            throw problem;
+    }
+
+    // A regular file (or a new one) is replaced in one step: the new content goes to a
+    // temporary file beside it, which is renamed over the old file only once it is complete.
+    // Anything else (a device, a pipe) cannot be replaced that way and is written directly.
+    // Writes are unbuffered and counted: a buffered write that the disk cuts short can
+    // otherwise pass for a complete one.
+    const QFileInfo target(path);
+    if (!target.exists() || target.isFile()) {
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+            out.write(file) != file.size() || !out.commit())
+            throw problem;
+    } else {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+            out.write(file) != file.size())
+            throw problem;
+        out.close();
+        if (out.error() != QFileDevice::NoError)
+            throw problem;
+    }
+    m_modified = false;
+}
+
+QString BrelvoData::checkpoint()
+{
+    // A checkpoint holds the whole budget in a folder other users can read: the file is made
+    // for its owner alone, and made new, so nothing planted under the name is followed. The
+    // name is joined, not substituted, so a "%" in the folder's path stays as it is.
+    QString path;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        path = QDir::tempPath() + u'/' + QUuid::createUuid().toString() + u".brv"_s;
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            file.close();
+            try {
+                save(path);
+            } catch (const QString&) {
+                QFile::remove(path);
+                throw;
+            }
+            return path;
+        }
+    }
+    throw saveProblem(path);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+
+void BrelvoData::load(const QString& path)
+{
+    const QString shownPath = QFileInfo(path).filePath();
+    try {
+        readFile(path, shownPath);
+    } catch (const Corrupt&) {
+        clear();
+        throw tr("The file \"%1\" is corrupt.").arg(shownPath);
+    }
+}
+
+void BrelvoData::readFile(const QString& path, const QString& shownPath)
+{
+    const QString notDataFile =
+        tr("The file \"%1\" does not appear to be a Brelvo data file.").arg(shownPath);
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+        throw notDataFile;
+    QDataStream in(&file);
+    in.setVersion(StreamVersion);
+
+    qint32 magic = 0;
+    in >> magic;
+    if (in.status() != QDataStream::Ok || magic != Magic)
+        throw notDataFile;
+    qint32 streamVersion = 0;
+    qint32 formatVersion = 0;
+    qint32 headerVersion = 0;
+    in >> streamVersion >> formatVersion >> headerVersion;
+    check(in);
+    if (streamVersion > StreamVersion || formatVersion > FormatVersion)
+        throw tr("This file was last saved with a newer version of Brlevo. Update Brelvo to the "
+                 "newer version.");
+    // The header is taken into the document only once the whole file has been read.
+    qint32 openCount = m_openCount;
+    QDate created = m_created;
+    if (headerVersion >= 2)
+        in >> openCount;
+    if (headerVersion >= 3)
+        in >> created;
+    QByteArray compressed;
+    in >> compressed;
+    check(in);
+    file.close();
+
+    InflateDevice block(compressed);
+    if (!block.open(QIODevice::ReadOnly))
+        throw Corrupt();
+    QDataStream parts(&block);
+    parts.setVersion(streamVersion);
+
+    // From here on the document is being replaced; any failure leaves it empty.
+    try {
+        xManager.load(parts, true);
+        check(parts);
+        envelopeList.load(parts);
+        check(parts);
+        accountList.load(parts);
+        check(parts);
+        settings.loadDataSettings(parts);
+        check(parts);
+        templateList.load(parts, accountList, envelopeList);
+        check(parts);
+        if (!block.finish())
+            throw Corrupt();
+        checkRecordIds();
+        // Old files did not keep split totals in line with their lines. The trees now hold
+        // this file's counters, so they follow the corrections as they would any change.
+        try {
+            xManager.updateOldSplits();
+        } catch (const QString&) {
+            throw Corrupt();
+        }
+        m_modified = false;
+        m_openCount = openCount + 1;
+        m_created = created;
+        bool valid = false;
+        try {
+            valid = isValid();
+        } catch (const QString& message) {
+            // A record that fails its own test names itself; a record pointing where no record
+            // of the right kind stands is just damage.
+            if (isRecordMessage(message))
+                throw;
+            throw Corrupt();
+        }
+        if (!valid)
+            throw Corrupt();
+    } catch (const QString& message) {
+        clear();
+        if (isPartVersionMessage(message) || isRecordMessage(message))
+            throw;
+        throw tr("The file \"%1\" is corrupt.").arg(shownPath);
+    }
+}
+
+void BrelvoData::checkRecordIds() const
+{
+    // An id at or above a tree's next id names no node that ever was, nor may be one day.
+    const qint32 accounts = accountList.getNextId();
+    const qint32 envelopes = envelopeList.getNextId();
+    const int count = xManager.getCount();
+    for (int xid = 0; xid < count; ++xid) {
+        const XData& r = xManager.getXData(xid);
+        if (r.kind == XDataType::Free)
+            continue;
+        if (r.account < -1 || r.account >= accounts || r.envelope < -1 || r.envelope >= envelopes)
+            throw Corrupt();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Consistency
+
+namespace {
+
+// Records in use whose account (or envelope) is one of the tree's nodes. The node ids are
+// gathered once, so the walk over a large store costs one lookup per record.
+class InTreeFilter final : public XFilter
+{
+public:
+    InTreeFilter(std::unordered_set<qint32> ids, qint32 XData::*side)
+        : m_ids(std::move(ids))
+        , m_side(side)
+    {
+    }
+    bool match(const XData& record) const override
+    {
+        return record.kind != XDataType::Free && m_ids.count(record.*m_side) != 0;
+    }
+
+private:
+    std::unordered_set<qint32> m_ids;
+    qint32 XData::*m_side;
+};
+
+template <typename Node>
+void gatherIds(const Node& node, std::unordered_set<qint32>& ids)
+{
+    ids.insert(node.getId());
+    for (int row = 0; row < node.getChildCount(); ++row)
+        gatherIds(*node.getChildByIndex(row), ids);
+}
+
+} // namespace
+
+bool BrelvoData::isValid()
+{
+    std::unordered_set<qint32> accountIds;
+    gatherIds(accountList.getRoot(), accountIds);
+    std::unordered_set<qint32> envelopeIds;
+    gatherIds(envelopeList.getRoot(), envelopeIds);
+
+    const KvDecimal accounts = accountList.getRoot().getBalance();
+    const KvDecimal envelopes = envelopeList.getRoot().getBalance();
+    if (accounts != xManager.getTotal(InTreeFilter(std::move(accountIds), &XData::account)))
+        return false;
+    if (envelopes != xManager.getTotal(InTreeFilter(std::move(envelopeIds), &XData::envelope)))
+        return false;
+    if (accounts != envelopes)
+        return false;
+    if (!xManager.isValid())
+        return false;
+    return templateList.isValid(accountList, envelopeList);
+}

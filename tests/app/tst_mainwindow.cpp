@@ -1,0 +1,196 @@
+// The main window's layout state, its idle tick, commands from other instances and watched
+// import files.
+#include "ipcblock.h"
+#include "mainwindow.h"
+#include "scriptedprompter.h"
+#include "ximport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto App = BrelvoSettingsBin::App;
+constexpr auto DataBin = BrelvoSettingsBin::Data;
+
+int addAccount(BrelvoData& data, const QString& name)
+{
+    const int id = data.accountList.insertAccount(0, AccountType::Checking, 0);
+    data.accountList.getAccountById(id)->setName(name);
+    return id;
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("BRELVO_IPC_KEY",
+                "brelvo-test-" + QByteArray::number(QCoreApplication::applicationPid()));
+    }
+
+    void init()
+    {
+        clearAppSettings();
+        qputenv("TMPDIR", m_dir.path().toLocal8Bit());
+    }
+
+    void firstRunLayout()
+    {
+        MainWindow w;
+        w.init();
+        QVERIFY(w.listTabs->isVisible() || !w.listTabs->isHidden());
+        QCOMPARE(w.listTabs->count(), 3);
+        QCOMPARE(w.listTabs->tabText(0), u"Accounts"_s);
+        const QString guid = w.data.settings.getSetting(App, u"UserGUID"_s, QString()).toString();
+        QCOMPARE(guid.size(), 38);
+        QVERIFY(guid.startsWith(u'{'));
+        QCOMPARE(w.windowTitle(),
+                 u"Brelvo %1.%2"_s.arg(BRELVO_VERSION_MAJOR).arg(BRELVO_VERSION_MINOR));
+    }
+
+    void listTabOrder_data()
+    {
+        QTest::addColumn<QList<int>>("stored");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("a permutation is used")
+            << QList<int>{2, 0, 1} << QStringList{u"Templates"_s, u"Accounts"_s, u"Envelopes"_s};
+        QTest::newRow("a repeated panel gives the defaults")
+            << QList<int>{0, 0, 1} << QStringList{u"Accounts"_s, u"Envelopes"_s, u"Templates"_s};
+        QTest::newRow("an unknown panel gives the defaults")
+            << QList<int>{0, 1, 7} << QStringList{u"Accounts"_s, u"Envelopes"_s, u"Templates"_s};
+    }
+
+    void listTabOrder()
+    {
+        QFETCH(QList<int>, stored);
+        QFETCH(QStringList, titles);
+        MainWindow w;
+        for (int i = 0; i < 3; ++i)
+            w.data.settings.setSetting(App, u"MainWindow.listTabs%1"_s.arg(i), stored.at(i));
+        w.init();
+        QStringList shown;
+        for (int i = 0; i < w.listTabs->count(); ++i)
+            shown.append(w.listTabs->tabText(i));
+        QCOMPARE(shown, titles);
+        // Closing stores the order shown.
+        w.setSettings();
+        const QStringList names{u"Accounts"_s, u"Envelopes"_s, u"Templates"_s};
+        for (int i = 0; i < 3; ++i) {
+            const int panel =
+                w.data.settings.getSetting(App, u"MainWindow.listTabs%1"_s.arg(i), -1).toInt();
+            QCOMPARE(names.value(panel), titles.at(i));
+        }
+    }
+
+    void openCommandFromAnotherInstance()
+    {
+        ScriptedPrompter script;
+        IpcBlock block;
+        QVERIFY(block.claimFirstInstance());
+        const QString file = m_dir.filePath(u"posted.brv"_s);
+        {
+            BrelvoData doc;
+            doc.clear();
+            addAccount(doc, u"Posted"_s);
+            doc.save(file);
+        }
+        MainWindow w;
+        QCOMPARE(IpcBlock::post(IpcBlock::OpenDataFile, file), IpcBlock::PostResult::Posted);
+        w.doIdleAction();
+        QCOMPARE(w.fileName, file);
+        QVERIFY(w.data.accountList.accountExists(u"Posted"_s));
+        // Taken once: the command is gone from the block.
+        QCOMPARE(IpcBlock::take().command, qint32(IpcBlock::None));
+    }
+
+    void watchedImport()
+    {
+        ScriptedPrompter script;
+        QStringList imported;
+        XImport::setRunner([&imported](const QString& path) { imported.append(path); });
+        const QString watched = m_dir.filePath(u"statement.qif"_s);
+        writeFile(watched, "!Type:Bank\n");
+        MainWindow w;
+        w.data.clear();
+        const int id = addAccount(w.data, u"Checking"_s);
+        const QString prefix = u"XImportDialog.%1."_s.arg(id);
+        w.data.settings.setSetting(DataBin, prefix + "checkboxWatchFile"_L1, true);
+        w.data.settings.setSetting(DataBin, prefix + "checkboxDeleteFile"_L1, true);
+        w.data.settings.setSetting(DataBin, prefix + "importWatchFile"_L1, watched);
+        w.data.settings.setSetting(App, u"Import.Checkpoint"_s, false);
+
+        // The first watched import of a document shows the full path and asks.
+        script.boxAnswers.enqueue(QMessageBox::No);
+        w.watchImports();
+        QCOMPARE(script.boxes.size(), 1);
+        QVERIFY(script.boxes.first().text.contains(watched));
+        QVERIFY(imported.isEmpty());
+        // Declined: not asked again while the file stays as it is.
+        w.watchImports();
+        QCOMPARE(script.boxes.size(), 1);
+
+        QTest::qWait(20);
+        writeFile(watched, "!Type:Bank\nD01/02/2026\n");
+        QFile(watched).setFileTime(QDateTime::currentDateTime().addSecs(5),
+                                   QFileDevice::FileModificationTime);
+        script.boxAnswers.enqueue(QMessageBox::Yes);
+        w.watchImports();
+        QCOMPARE(imported, QStringList{watched});
+        // The import left the file (cancelled or failed): not imported again on every tick.
+        w.watchImports();
+        w.watchImports();
+        QCOMPARE(imported.size(), 1);
+        QCOMPARE(script.boxes.size(), 2);
+        XImport::setRunner({});
+    }
+
+    void watchedImportNeedsDeleteOption()
+    {
+        ScriptedPrompter script;
+        QStringList imported;
+        XImport::setRunner([&imported](const QString& path) { imported.append(path); });
+        const QString watched = m_dir.filePath(u"keep.csv"_s);
+        writeFile(watched, "a,b\n");
+        MainWindow w;
+        w.data.clear();
+        const int id = addAccount(w.data, u"Checking"_s);
+        const QString prefix = u"XImportDialog.%1."_s.arg(id);
+        w.data.settings.setSetting(DataBin, prefix + "checkboxWatchFile"_L1, true);
+        w.data.settings.setSetting(DataBin, prefix + "importWatchFile"_L1, watched);
+        w.watchImports();
+        QVERIFY(imported.isEmpty());
+        QVERIFY(script.boxes.isEmpty());
+        XImport::setRunner({});
+    }
+
+    void emptyDocumentStartsNew()
+    {
+        ScriptedPrompter script;
+        MainWindow w;
+        w.fileName = u"/nowhere/x.brv"_s;
+        w.doIdleAction();
+        QVERIFY(w.fileName.isEmpty());
+        QVERIFY(script.boxes.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,3 @@
+# tests of the document and its data file
+brelvo_add_test(tst_brelvodata SOURCES tst_brelvodata.cpp datafilewriter.h documentfixture.h
+    LIBS brelvo_model)
