@@ -19,13 +19,14 @@
 #include "xtemplatelist.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QObject>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -55,13 +56,12 @@ double seconds(Clock::duration d)
 // The peak resident set of this process in kB, or -1 where /proc is not available.
 qint64 peakResidentKiB()
 {
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    while (!status.atEnd()) {
-        const QByteArray line = status.readLine();
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    // Read line by line: the file reports a size of 0, so size-based reads see nothing.
+    std::ifstream status("/proc/self/status");
+    std::string text;
+    while (std::getline(status, text)) {
+        if (text.rfind("VmHWM:", 0) == 0)
+            return std::stoll(text.substr(6));
     }
     return -1;
 }
@@ -361,6 +361,32 @@ private:
     std::vector<QString> m_codes;
 };
 
+// The first of a few runs of an operation and the best of them; prepare, when given, runs
+// untimed before each run.
+struct Timing
+{
+    double first = 0;
+    double best = 0;
+};
+
+template <typename Run, typename Prepare = void (*)()>
+Timing timeRuns(
+    Run run, Prepare prepare = [] {})
+{
+    constexpr int Runs = 5;
+    Timing timing;
+    for (int i = 0; i < Runs; ++i) {
+        prepare();
+        const Clock::time_point start = Clock::now();
+        run();
+        const double s = seconds(Clock::now() - start);
+        if (i == 0)
+            timing.first = timing.best = s;
+        timing.best = std::min(timing.best, s);
+    }
+    return timing;
+}
+
 // Every record in use: the search runs over an index of the whole store.
 class AllRecords final : public XFilter
 {
@@ -400,9 +426,11 @@ int main(int argc, char* argv[])
                 int(sizeof(XData)));
     std::printf("create every transaction (XManager::createXItem): %.3f s\n", seconds(creating));
     std::printf("peak resident memory after creation, no register open: %lld kB = %.0f bytes per "
-                "transaction (%.0f without the baseline; target %.0f)\n",
+                "transaction (%.0f without the baseline, of which the records alone take %.0f; "
+                "target %.0f)\n",
                 createdKiB, createdKiB * 1024.0 / transactions,
-                (createdKiB - baselineKiB) * 1024.0 / transactions, BytesTarget);
+                (createdKiB - baselineKiB) * 1024.0 / transactions,
+                double(inUse) * double(sizeof(XData)) / transactions, BytesTarget);
 
     // The register of the largest account as it opens: every record of the account, newest
     // first, with running sums of every amount. The default register filter accepts exactly
@@ -413,34 +441,40 @@ int main(int argc, char* argv[])
     budget.accounts.getMap(accountNames);
     budget.envelopes.getMap(envelopeNames);
     const XSortContext context{0, accountNames, envelopeNames};
+    const XSortInfo byDate{XDataField::Date, Qt::DescendingOrder};
     XIndex reg;
-    Clock::time_point start = Clock::now();
-    budget.store.refreshXIndex(reg, XSumMode::All, XFilterAccount(account),
-                               XSortInfo{XDataField::Date, Qt::DescendingOrder}, context);
-    const double registerSeconds = seconds(Clock::now() - start);
+    const Timing registerTime = timeRuns([&] {
+        budget.store.refreshXIndex(reg, XSumMode::All, XFilterAccount(account), byDate, context);
+    });
 
     // The yardstick: as many (date, id) pairs, in random order, through std::sort.
-    std::vector<std::pair<qint64, int>> pairs;
-    pairs.reserve(std::size_t(reg.size()));
+    std::vector<std::pair<qint64, int>> shuffled;
+    shuffled.reserve(std::size_t(reg.size()));
     for (const XIndexItem& entry : reg)
-        pairs.emplace_back(budget.store.getXData(entry.xid).date.toJulianDay(), entry.xid);
-    std::shuffle(pairs.begin(), pairs.end(), std::mt19937_64(Seed));
-    start = Clock::now();
-    std::sort(pairs.begin(), pairs.end());
-    const double sortSeconds = seconds(Clock::now() - start);
+        shuffled.emplace_back(budget.store.getXData(entry.xid).date.toJulianDay(), entry.xid);
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937_64(Seed));
+    std::vector<std::pair<qint64, int>> pairs;
+    const Timing sortTime =
+        timeRuns([&] { std::sort(pairs.begin(), pairs.end()); }, [&] { pairs = shuffled; });
+    const double yardstick = sortTime.best;
     std::printf("std::sort of %d (date, id) pairs in random order: %.4f s\n", reg.size(),
-                sortSeconds);
-    std::printf(
-        "register of the largest account (refreshXIndex, %d entries, date descending, running "
-        "sums): %.4f s = %.2f x std::sort (target %.1f x)\n",
-        reg.size(), registerSeconds, registerSeconds / sortSeconds, RegisterTarget);
+                yardstick);
+    std::printf("register of the largest account (refreshXIndex, %d entries, date descending, "
+                "running sums): %.4f s = %.2f x std::sort (target %.1f x; first run %.4f s = "
+                "%.2f x)\n",
+                reg.size(), registerTime.best, registerTime.best / yardstick, RegisterTarget,
+                registerTime.first, registerTime.first / yardstick);
 
-    start = Clock::now();
-    budget.store.resortXIndex(reg, XSumMode::All, XSortInfo{XDataField::Payee, Qt::AscendingOrder},
-                              context);
-    const double payeeSeconds = seconds(Clock::now() - start);
-    std::printf("register sorted by payee (resortXIndex): %.4f s = %.2f x std::sort\n",
-                payeeSeconds, payeeSeconds / sortSeconds);
+    XIndex byPayee;
+    const Timing payeeTime = timeRuns(
+        [&] {
+            budget.store.resortXIndex(byPayee, XSumMode::All,
+                                      XSortInfo{XDataField::Payee, Qt::AscendingOrder}, context);
+        },
+        [&] { byPayee = reg; });
+    std::printf("register sorted by payee (resortXIndex): %.4f s = %.2f x std::sort (first run "
+                "%.4f s)\n",
+                payeeTime.best, payeeTime.best / yardstick, payeeTime.first);
 
     // A search over every memo of the budget whose replacement is the text found, so that
     // every record is searched and none is changed.
@@ -450,12 +484,12 @@ int main(int argc, char* argv[])
     search.memo = true;
     search.searchText = u"rent"_s;
     search.replaceText = u"rent"_s;
-    start = Clock::now();
-    const int changed = budget.store.searchReplace(all, search);
-    const double searchSeconds = seconds(Clock::now() - start);
-    std::printf("search of every memo (searchReplace over %d records, %d changed): %.4f s = %.2f x "
-                "std::sort\n",
-                all.size(), changed, searchSeconds, searchSeconds / sortSeconds);
+    int changed = 0;
+    const Timing searchTime = timeRuns([&] { changed += budget.store.searchReplace(all, search); });
+    std::printf("search of every memo (searchReplace over %d records, %d changed): %.4f s = "
+                "%.2f x std::sort (first run %.4f s)\n",
+                all.size(), changed, searchTime.best, searchTime.best / yardstick,
+                searchTime.first);
 
     const bool balanced =
         budget.accounts.getRoot().getBalance() == budget.envelopes.getRoot().getBalance();

@@ -2,8 +2,6 @@
 
 #include "accountlist.h"
 
-#include <QIODevice>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -346,11 +344,6 @@ void Account::save(QDataStream& out) const
 
 void Account::load(QDataStream& in)
 {
-    load(in, 0);
-}
-
-void Account::load(QDataStream& in, int depth)
-{
     qint32 version = 0;
     qint32 id = 0;
     qint32 type = 0;
@@ -366,19 +359,11 @@ void Account::load(QDataStream& in, int depth)
     m_recBalance = KvDecimal::fromCount(recBalance);
     if (version >= 2)
         in >> m_url;
-    if (in.status() != QDataStream::Ok || childCount == 0)
-        return;
-    // A damaged count must not make nodes the data cannot back, and a damaged nesting must not
-    // run the reader off the stack.
-    const qint64 left = in.device() ? in.device()->bytesAvailable() : 0;
-    if (childCount < 0 || childCount > left / MinRecordBytes || depth >= MaxDepth) {
-        in.setStatus(QDataStream::ReadCorruptData);
-        return;
-    }
+    // A damaged count must not make us build nodes from a stream that has already run dry.
     for (qint32 i = 0; i < childCount && in.status() == QDataStream::Ok; ++i) {
         auto* child = new Account(this, m_list, 0, AccountType::Checking);
         m_children.append(child);
-        child->load(in, depth + 1);
+        child->load(in);
     }
 }
 

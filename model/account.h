@@ -157,22 +157,12 @@ public:
     // Destroys every node below; texts empty and counters 0. Id, flags and type stay.
     void clear();
 
-    // The node record of the data file, this node and its subtree. load() reads at most
-    // MaxDepth levels below this node and no more children than the data left can hold; a
-    // record beyond either sets the stream's status to ReadCorruptData.
+    // The node record of the data file, this node and its subtree.
     void save(QDataStream& out) const;
     void load(QDataStream& in);
 
-    // The deepest nesting a data file may hold below the root.
-    static constexpr int MaxDepth = 256;
-
 private:
     friend class AccountList;
-
-    // The fewest bytes an account record of any version takes on file.
-    static constexpr qint64 MinRecordBytes = 48;
-
-    void load(QDataStream& in, int depth);
 
     static constexpr int ExpandedFlag = 2;
     static constexpr qint32 RecordVersion = 2;

@@ -3,10 +3,12 @@
 #include "xdata.h"
 #include "xitem.h"
 
+#include <QIODevice>
 #include <QStringList>
 
+#include <algorithm>
+#include <limits>
 #include <unordered_set>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -214,6 +216,110 @@ void AccountList::save(QDataStream& out) const
     out << m_nextId;
 }
 
+namespace {
+
+// Nesting far beyond any budget, and far within the stack.
+constexpr int MaxDepth = 256;
+// The fewest bytes an account record of any version takes on file.
+constexpr qint64 MinRecordBytes = 48;
+// Node figures are added up over subtrees and with the transactions' amounts: all of them
+// together must leave room in 64 bits.
+constexpr qint64 MaxMagnitude = qint64(1) << 60;
+
+bool addMagnitude(qint64& total, qint64 value, qint64 limit)
+{
+    if (value < -limit || value > limit)
+        return false;
+    total += value < 0 ? -value : value;
+    return total <= limit;
+}
+
+// Walks the account part as stored, building nothing, to tell whether it may be read: every
+// count backed by the data left, nesting bounded, the root the group 0, ids unique and below
+// the next id, and the figures small enough to add up.
+class AccountPartWalk final
+{
+public:
+    explicit AccountPartWalk(QDataStream& in)
+        : m_in(in)
+    {
+    }
+
+    bool walk()
+    {
+        qint32 nextId = 0;
+        if (!node(0))
+            return false;
+        m_in >> nextId;
+        return m_in.status() == QDataStream::Ok && m_maxId < nextId;
+    }
+
+private:
+    bool node(int depth)
+    {
+        qint32 version = 0;
+        qint32 id = 0;
+        qint32 flags = 0;
+        qint32 type = 0;
+        qint32 xCount = 0;
+        qint32 childCount = 0;
+        qint64 balance = 0;
+        qint64 recBalance = 0;
+        QString text;
+        m_in >> version >> id >> flags >> text >> type >> text >> xCount >> balance >>
+            recBalance >> childCount;
+        if (version >= 2)
+            m_in >> text;
+        if (m_in.status() != QDataStream::Ok)
+            return false;
+        if (depth == 0 && (id != 0 || AccountType(type) != AccountType::Group))
+            return false;
+        if (id < 0 || !m_ids.insert(id).second)
+            return false;
+        m_maxId = std::max(m_maxId, id);
+        if (!addMagnitude(m_counts, xCount, std::numeric_limits<qint32>::max()) ||
+            !addMagnitude(m_balances, balance, MaxMagnitude) ||
+            !addMagnitude(m_recBalances, recBalance, MaxMagnitude))
+            return false;
+        if (childCount == 0)
+            return true;
+        if (childCount < 0 || depth >= MaxDepth ||
+            childCount > m_in.device()->bytesAvailable() / MinRecordBytes)
+            return false;
+        for (qint32 i = 0; i < childCount; ++i) {
+            if (!node(depth + 1))
+                return false;
+        }
+        return true;
+    }
+
+    QDataStream& m_in;
+    std::unordered_set<qint32> m_ids;
+    qint32 m_maxId = 0;
+    qint64 m_counts = 0;
+    qint64 m_balances = 0;
+    qint64 m_recBalances = 0;
+};
+
+// Whether the account part that follows in the stream may be read. The walk runs inside a
+// transaction of the device, which is rolled back, so the real read starts where the walk did.
+// Device transactions do not nest: a caller already inside one cannot have the part walked.
+bool isReadableAccountPart(QDataStream& in)
+{
+    QIODevice* device = in.device();
+    if (!device || in.status() != QDataStream::Ok || device->isTransactionStarted())
+        return false;
+    device->startTransaction();
+    QDataStream walk(device);
+    walk.setVersion(in.version());
+    walk.setByteOrder(in.byteOrder());
+    const bool readable = AccountPartWalk(walk).walk();
+    device->rollbackTransaction();
+    return readable;
+}
+
+} // namespace
+
 void AccountList::load(QDataStream& in)
 {
     qint32 version = 0;
@@ -221,31 +327,14 @@ void AccountList::load(QDataStream& in)
     if (version > PartVersion)
         throw u"Account version too big"_s;
     clear();
+    if (!isReadableAccountPart(in)) {
+        in.setStatus(QDataStream::ReadCorruptData);
+        emit reloaded();
+        return;
+    }
     m_root.load(in);
     in >> m_nextId;
-    if (in.status() == QDataStream::Ok && !isWellFormed())
-        in.setStatus(QDataStream::ReadCorruptData);
     emit reloaded();
-}
-
-bool AccountList::isWellFormed() const
-{
-    // Lookups stop at the first node of an id, and new nodes take the next id: a repeated id
-    // or one at or above the next id would make two nodes one.
-    if (m_root.getId() != 0 || !m_root.isGroup())
-        return false;
-    std::unordered_set<int> seen;
-    std::vector<const Account*> pending{&m_root};
-    while (!pending.empty()) {
-        const Account* node = pending.back();
-        pending.pop_back();
-        const int id = node->getId();
-        if (id < 0 || id >= m_nextId || !seen.insert(id).second)
-            return false;
-        for (const Account* child : node->m_children)
-            pending.push_back(child);
-    }
-    return true;
 }
 
 Account* AccountList::recordAccount(int accountId)

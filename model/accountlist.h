@@ -78,7 +78,8 @@ public:
     // written by a newer program, before anything changes; otherwise it clears the tree, reads
     // the nodes and the next id as stored (counters included) and sends reloaded(). A damaged
     // part (a root that is not the group 0, an id below 0, used twice or not below the next
-    // id, a count or nesting beyond the data) sets the stream's status to ReadCorruptData.
+    // id, a count or nesting beyond the data, figures too large to add up) is not read: the
+    // stream's status becomes ReadCorruptData and the tree stays cleared.
     void save(QDataStream& out) const;
     void load(QDataStream& in);
     // The id the next new node will take; every id in the tree is below it.
@@ -105,8 +106,6 @@ private:
 
     // The node a record's account names, or null when it names none; throws for a group.
     Account* recordAccount(int accountId);
-    // Whether the tree just read has the shape every operation relies on.
-    bool isWellFormed() const;
 
     Account m_root;
     qint32 m_nextId = 1;

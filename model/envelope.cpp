@@ -2,8 +2,6 @@
 
 #include "envelopelist.h"
 
-#include <QIODevice>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -382,11 +380,6 @@ void Envelope::save(QDataStream& out) const
 
 void Envelope::load(QDataStream& in)
 {
-    load(in, 0);
-}
-
-void Envelope::load(QDataStream& in, int depth)
-{
     qint32 version = 0;
     qint32 id = 0;
     qint64 limit = 0;
@@ -400,21 +393,11 @@ void Envelope::load(QDataStream& in, int depth)
     m_limit = KvDecimal::fromCount(limit);
     m_balance = KvDecimal::fromCount(balance);
     m_recBalance = KvDecimal::fromCount(recBalance);
-    if (in.status() != QDataStream::Ok)
-        return;
-    if (childCount != 0) {
-        // A damaged count must not make envelopes the data cannot back, and a damaged nesting
-        // must not run the reader off the stack.
-        const qint64 left = in.device() ? in.device()->bytesAvailable() : 0;
-        if (childCount < 0 || childCount > left / MinRecordBytes || depth >= MaxDepth) {
-            in.setStatus(QDataStream::ReadCorruptData);
-            return;
-        }
-    }
+    // A damaged count must not make us build envelopes from a stream that has already run dry.
     for (qint32 i = 0; i < childCount && in.status() == QDataStream::Ok; ++i) {
         auto* child = new Envelope(this, m_list, -1);
         m_children.append(child);
-        child->load(in, depth + 1);
+        child->load(in);
     }
     // Older records carry no show flags: a new child keeps both on, the root what it had.
     if (version >= 2)

@@ -144,22 +144,12 @@ public:
     // watchdog off, expanded. The show flags and the watched balance stay.
     void clear();
 
-    // The envelope record of the data file, this envelope and its subtree. load() reads at
-    // most MaxDepth levels below this envelope and no more children than the data left can
-    // hold; a record beyond either sets the stream's status to ReadCorruptData.
+    // The envelope record of the data file, this envelope and its subtree.
     void save(QDataStream& out) const;
     void load(QDataStream& in);
 
-    // The deepest nesting a data file may hold below the root.
-    static constexpr int MaxDepth = 256;
-
 private:
     friend class EnvelopeList;
-
-    // The fewest bytes an envelope record of any version takes on file.
-    static constexpr qint64 MinRecordBytes = 51;
-
-    void load(QDataStream& in, int depth);
 
     static constexpr qint32 RecordVersion = 2;
 

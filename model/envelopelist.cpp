@@ -3,10 +3,12 @@
 #include "xdata.h"
 #include "xitem.h"
 
+#include <QIODevice>
 #include <QStringList>
 
+#include <algorithm>
+#include <limits>
 #include <unordered_set>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -219,6 +221,108 @@ void EnvelopeList::save(QDataStream& out) const
     out << m_nextId;
 }
 
+namespace {
+
+// Nesting far beyond any budget, and far within the stack.
+constexpr int MaxDepth = 256;
+// The fewest bytes an envelope record of any version takes on file.
+constexpr qint64 MinRecordBytes = 51;
+// Envelope figures are added up over subtrees and with the transactions' amounts: all of them
+// together must leave room in 64 bits.
+constexpr qint64 MaxMagnitude = qint64(1) << 60;
+
+bool addMagnitude(qint64& total, qint64 value, qint64 limit)
+{
+    if (value < -limit || value > limit)
+        return false;
+    total += value < 0 ? -value : value;
+    return total <= limit;
+}
+
+// Walks the envelope part as stored, building nothing, to tell whether it may be read: every
+// count backed by the data left, nesting bounded, the root 0, ids unique and below the next
+// id, and the figures small enough to add up.
+class EnvelopePartWalk final
+{
+public:
+    explicit EnvelopePartWalk(QDataStream& in)
+        : m_in(in)
+    {
+    }
+
+    bool walk()
+    {
+        qint32 nextId = 0;
+        if (!node(0))
+            return false;
+        m_in >> nextId;
+        return m_in.status() == QDataStream::Ok && m_maxId < nextId;
+    }
+
+private:
+    bool node(int depth)
+    {
+        qint32 version = 0;
+        qint32 id = 0;
+        qint32 xCount = 0;
+        qint32 childCount = 0;
+        qint64 limit = 0;
+        qint64 balance = 0;
+        qint64 recBalance = 0;
+        bool flag = false;
+        QString text;
+        m_in >> version >> id >> text >> limit >> text >> flag >> flag >> xCount >> balance >>
+            recBalance >> flag >> childCount;
+        if (m_in.status() != QDataStream::Ok)
+            return false;
+        if ((depth == 0 && id != 0) || id < 0 || !m_ids.insert(id).second)
+            return false;
+        m_maxId = std::max(m_maxId, id);
+        if (!addMagnitude(m_counts, xCount, std::numeric_limits<qint32>::max()) ||
+            !addMagnitude(m_balances, balance, MaxMagnitude) ||
+            !addMagnitude(m_recBalances, recBalance, MaxMagnitude))
+            return false;
+        if (childCount != 0) {
+            if (childCount < 0 || depth >= MaxDepth ||
+                childCount > m_in.device()->bytesAvailable() / MinRecordBytes)
+                return false;
+            for (qint32 i = 0; i < childCount; ++i) {
+                if (!node(depth + 1))
+                    return false;
+            }
+        }
+        if (version >= 2)
+            m_in >> flag >> flag;
+        return m_in.status() == QDataStream::Ok;
+    }
+
+    QDataStream& m_in;
+    std::unordered_set<qint32> m_ids;
+    qint32 m_maxId = 0;
+    qint64 m_counts = 0;
+    qint64 m_balances = 0;
+    qint64 m_recBalances = 0;
+};
+
+// Whether the envelope part that follows in the stream may be read. The walk runs inside a
+// transaction of the device, which is rolled back, so the real read starts where the walk did.
+// Device transactions do not nest: a caller already inside one cannot have the part walked.
+bool isReadableEnvelopePart(QDataStream& in)
+{
+    QIODevice* device = in.device();
+    if (!device || in.status() != QDataStream::Ok || device->isTransactionStarted())
+        return false;
+    device->startTransaction();
+    QDataStream walk(device);
+    walk.setVersion(in.version());
+    walk.setByteOrder(in.byteOrder());
+    const bool readable = EnvelopePartWalk(walk).walk();
+    device->rollbackTransaction();
+    return readable;
+}
+
+} // namespace
+
 void EnvelopeList::load(QDataStream& in)
 {
     qint32 version = 0;
@@ -226,32 +330,15 @@ void EnvelopeList::load(QDataStream& in)
     if (version > PartVersion)
         throw u"Envelope version too big"_s;
     clear();
+    if (!isReadableEnvelopePart(in)) {
+        in.setStatus(QDataStream::ReadCorruptData);
+        emit reloaded();
+        return;
+    }
     m_root.load(in);
     in >> m_nextId;
-    if (in.status() == QDataStream::Ok && !isWellFormed())
-        in.setStatus(QDataStream::ReadCorruptData);
     init();
     emit reloaded();
-}
-
-bool EnvelopeList::isWellFormed() const
-{
-    // Lookups stop at the first envelope of an id, and new envelopes take the next id: a
-    // repeated id or one at or above the next id would make two envelopes one.
-    if (m_root.getId() != 0)
-        return false;
-    std::unordered_set<int> seen;
-    std::vector<const Envelope*> pending{&m_root};
-    while (!pending.empty()) {
-        const Envelope* node = pending.back();
-        pending.pop_back();
-        const int id = node->getId();
-        if (id < 0 || id >= m_nextId || !seen.insert(id).second)
-            return false;
-        for (const Envelope* child : node->m_children)
-            pending.push_back(child);
-    }
-    return true;
 }
 
 Envelope* EnvelopeList::recordEnvelope(int envelopeId)

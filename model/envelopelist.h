@@ -80,8 +80,8 @@ public:
     // written by a newer program, before anything changes; otherwise it clears the tree, reads
     // the envelopes and the next id as stored (counters included), runs init() and sends
     // reloaded(). A damaged part (a root other than 0, an id below 0, used twice or not below
-    // the next id, a count or nesting beyond the data) sets the stream's status to
-    // ReadCorruptData.
+    // the next id, a count or nesting beyond the data, figures too large to add up) is not
+    // read: the stream's status becomes ReadCorruptData and the tree stays cleared.
     void save(QDataStream& out) const;
     void load(QDataStream& in);
     // The id the next new envelope will take; every id in the tree is below it.
@@ -107,8 +107,6 @@ private:
     static constexpr qint32 PartVersion = 2;
 
     Envelope* recordEnvelope(int envelopeId);
-    // Whether the tree just read has the shape every operation relies on.
-    bool isWellFormed() const;
 
     Envelope m_root;
     qint32 m_nextId = 1;

@@ -374,6 +374,10 @@ void XManager::load(QDataStream& in, bool deferSplitUpdate)
     }
     bool damaged = false;
     int freeRecords = 0;
+    // Amounts are added up in many ways (totals, split sums, tree counters): all of them
+    // together must leave room in 64 bits.
+    constexpr qint64 MaxMagnitude = qint64(1) << 60;
+    qint64 magnitude = 0;
     const auto inStore = [count](qint32 xid) {
         return xid >= -1 && xid < count;
     };
@@ -390,6 +394,10 @@ void XManager::load(QDataStream& in, bool deferSplitUpdate)
         if (kind < 0 || kind > qint32(XDataType::EnvMultKidXfer))
             damaged = true;
         // What a free record holds is never read, so only records in use must point inside.
+        const qint64 cents = r->amount.count();
+        if (cents < -MaxMagnitude || cents > MaxMagnitude ||
+            (magnitude += cents < 0 ? -cents : cents) > MaxMagnitude)
+            damaged = true;
         if (r->kind == XDataType::Free)
             ++freeRecords;
         else if (!inStore(r->parentXid) || !inStore(r->partnerXid))

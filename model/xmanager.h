@@ -135,8 +135,8 @@ public:
     // records' transient flags are cleared. Throws "XManager version too big" for a part
     // version above SaveVersion, before anything changes. A damaged part (a record count
     // beyond the data left, a kind outside 0 to 7, a parent or partner xid outside the store,
-    // a free list that disagrees with the free records) sets the stream's status to
-    // ReadCorruptData and leaves what was read so far.
+    // a free list that disagrees with the free records, amounts too large to add up) sets the
+    // stream's status to ReadCorruptData and leaves what was read so far.
     //
     // Older parts (version 4 and below) did not keep split totals in line with their lines.
     // By default load() brings them up to date at once without announcing the changes (the

@@ -99,6 +99,30 @@ void XTemplateList::save(QDataStream& out) const
         t.save(out);
 }
 
+namespace {
+
+// Template amounts are added up over lines: together they must leave room in 64 bits.
+constexpr qint64 MaxMagnitude = qint64(1) << 60;
+
+bool addMagnitudes(const XTemplate& t, qint64& total)
+{
+    const qint64 cents = t.amount.count();
+    if (cents < -MaxMagnitude || cents > MaxMagnitude)
+        return false;
+    total += cents < 0 ? -cents : cents;
+    if (total > MaxMagnitude)
+        return false;
+    for (const QList<XTemplate>* lines : {&t.actLines, &t.envLines}) {
+        for (const XTemplate& line : *lines) {
+            if (!addMagnitudes(line, total))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 void XTemplateList::load(QDataStream& in, const AccountList& accounts,
                          const EnvelopeList& envelopes)
 {
@@ -114,6 +138,9 @@ void XTemplateList::load(QDataStream& in, const AccountList& accounts,
     for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
         XTemplate t;
         t.load(in);
+        qint64 magnitude = 0;
+        if (in.status() == QDataStream::Ok && !addMagnitudes(t, magnitude))
+            in.setStatus(QDataStream::ReadCorruptData);
         // Templates made invalid by deleted accounts or envelopes are dropped here, on the next
         // opening of the file, rather than when the deletion happened.
         if (in.status() == QDataStream::Ok && t.isValid(accounts, envelopes).ok)

@@ -47,8 +47,8 @@ public:
 
     // The template part of the data file. load() replaces the content by the file's templates,
     // dropping silently those that are not valid against the trees given (read just before),
-    // and sends changed(). A count beyond the data left, or a damaged template, sets the
-    // stream's status to ReadCorruptData.
+    // and sends changed(). A count beyond the data left, a damaged template, or amounts too
+    // large to add up set the stream's status to ReadCorruptData.
     void save(QDataStream& out) const;
     void load(QDataStream& in, const AccountList& accounts, const EnvelopeList& envelopes);
 

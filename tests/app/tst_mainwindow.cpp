@@ -4,6 +4,8 @@
 #include "mainwindow.h"
 #include "scriptedprompter.h"
 #include "ximport.h"
+#include "xitem.h"
+#include "xtemplate.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -179,6 +181,42 @@ private slots:
         QVERIFY(imported.isEmpty());
         QVERIFY(script.boxes.isEmpty());
         XImport::setRunner({});
+    }
+
+    void brokenBalanceBoxShownOnce()
+    {
+        ScriptedPrompter script;
+        MainWindow w;
+        int fatalEnds = 0;
+        w.setFatalHandler([&fatalEnds] { ++fatalEnds; });
+        const int account = addAccount(w.data, u"Checking"_s);
+        const int envelope = w.data.envelopeList.insertEnvelope(0, 0);
+        XTemplate t;
+        t.type = XTemplateType::Simple;
+        t.account = account;
+        t.envelope = envelope;
+        t.date = QDate(2026, 12, 1);
+        t.amount = KvDecimal::fromCount(1234);
+        XItem& item = w.data.xManager.createXItem(t);
+        // Counting the record a second time on the account side breaks the balance.
+        w.data.accountList.xItemCreated(item);
+        QVERIFY(w.data.accountList.getAccountByIndex(0)->getBalance() !=
+                w.data.envelopeList.getEnvelopeByIndex(0)->getBalance());
+
+        // Ticks go on while the box is open: they must not stack further boxes.
+        int nestedTicks = 0;
+        Prompter::setBoxHandler([&](const Prompter::Box& box) {
+            script.boxes.append(box);
+            if (nestedTicks < 3) {
+                ++nestedTicks;
+                w.doIdleAction();
+            }
+            return QMessageBox::Ok;
+        });
+        w.doIdleAction();
+        w.doIdleAction();
+        QCOMPARE(script.titles(), QStringList{u"Fatal Error"_s});
+        QCOMPARE(fatalEnds, 1);
     }
 
     void emptyDocumentStartsNew()

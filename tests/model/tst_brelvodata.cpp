@@ -58,9 +58,14 @@ constexpr int FixtureRecords = 6;
 
 bool isEmptyDocument(const BrelvoData& doc)
 {
+    const Account& accounts = doc.accountList.getRoot();
+    const Envelope& envelopes = doc.envelopeList.getRoot();
     return doc.xManager.getCount() == 0 && doc.accountList.getCount(true) == 1 &&
-           doc.envelopeList.getCount() == 1 && doc.templateList.size() == 0 &&
-           !doc.isModified() && doc.getOpenCount() == 0;
+           accounts.getId() == 0 && accounts.isGroup() && accounts.getName() == u"Accounts"_s &&
+           doc.envelopeList.getCount() == 1 && envelopes.getId() == 0 &&
+           envelopes.getName() == u"Envelopes"_s && doc.templateList.size() == 0 &&
+           !doc.isModified() && doc.getOpenCount() == 0 &&
+           doc.accountList.getNextId() == 1 && doc.envelopeList.getNextId() == 1;
 }
 
 // Writes beyond limit bytes fail for this process while it lives, as on a full disk.
