@@ -266,8 +266,8 @@ private:
         qint64 balance = 0;
         qint64 recBalance = 0;
         QString text;
-        m_in >> version >> id >> flags >> text >> type >> text >> xCount >> balance >>
-            recBalance >> childCount;
+        m_in >> version >> id >> flags >> text >> type >> text >> xCount >> balance >> recBalance >>
+            childCount;
         if (version >= 2)
             m_in >> text;
         if (m_in.status() != QDataStream::Ok)

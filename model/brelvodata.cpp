@@ -1,16 +1,15 @@
 #include "brelvodata.h"
 
 #include "inflatedevice.h"
-#include "xfilter.h"
 #include "xitem.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QUuid>
 
+#include <limits>
 #include <unordered_set>
 
 using namespace Qt::StringLiterals;
@@ -260,7 +259,7 @@ void BrelvoData::readFile(const QString& path, const QString& shownPath)
             throw Corrupt();
         }
         m_modified = false;
-        m_openCount = openCount + 1;
+        m_openCount = openCount < std::numeric_limits<qint32>::max() ? openCount + 1 : openCount;
         m_created = created;
         bool valid = false;
         try {
@@ -279,6 +278,12 @@ void BrelvoData::readFile(const QString& path, const QString& shownPath)
         if (isPartVersionMessage(message) || isRecordMessage(message))
             throw;
         throw tr("The file \"%1\" is corrupt.").arg(shownPath);
+    } catch (const Corrupt&) {
+        throw;
+    } catch (...) {
+        // Whatever else stops the load (memory running out), nothing half read stays behind.
+        clear();
+        throw;
     }
 }
 
@@ -302,26 +307,6 @@ void BrelvoData::checkRecordIds() const
 
 namespace {
 
-// Records in use whose account (or envelope) is one of the tree's nodes. The node ids are
-// gathered once, so the walk over a large store costs one lookup per record.
-class InTreeFilter final : public XFilter
-{
-public:
-    InTreeFilter(std::unordered_set<qint32> ids, qint32 XData::*side)
-        : m_ids(std::move(ids))
-        , m_side(side)
-    {
-    }
-    bool match(const XData& record) const override
-    {
-        return record.kind != XDataType::Free && m_ids.count(record.*m_side) != 0;
-    }
-
-private:
-    std::unordered_set<qint32> m_ids;
-    qint32 XData::*m_side;
-};
-
 template <typename Node>
 void gatherIds(const Node& node, std::unordered_set<qint32>& ids)
 {
@@ -334,18 +319,29 @@ void gatherIds(const Node& node, std::unordered_set<qint32>& ids)
 
 bool BrelvoData::isValid()
 {
+    // The store's totals over each tree: the amounts of the records in use (and not being
+    // deleted) whose account, or envelope, is a node of the tree. The node ids are gathered
+    // once and both totals made in one pass, so a large store is walked once.
     std::unordered_set<qint32> accountIds;
     gatherIds(accountList.getRoot(), accountIds);
     std::unordered_set<qint32> envelopeIds;
     gatherIds(envelopeList.getRoot(), envelopeIds);
+    KvDecimal accountTotal;
+    KvDecimal envelopeTotal;
+    const int count = xManager.getCount();
+    for (int xid = 0; xid < count; ++xid) {
+        const XData& r = xManager.getXData(xid);
+        if (r.kind == XDataType::Free || r.deleting)
+            continue;
+        if (accountIds.count(r.account) != 0)
+            accountTotal += r.amount;
+        if (envelopeIds.count(r.envelope) != 0)
+            envelopeTotal += r.amount;
+    }
 
     const KvDecimal accounts = accountList.getRoot().getBalance();
     const KvDecimal envelopes = envelopeList.getRoot().getBalance();
-    if (accounts != xManager.getTotal(InTreeFilter(std::move(accountIds), &XData::account)))
-        return false;
-    if (envelopes != xManager.getTotal(InTreeFilter(std::move(envelopeIds), &XData::envelope)))
-        return false;
-    if (accounts != envelopes)
+    if (accounts != accountTotal || envelopes != envelopeTotal || accounts != envelopes)
         return false;
     if (!xManager.isValid())
         return false;

@@ -7,7 +7,9 @@
 
 // Reads a block in qCompress form (the uncompressed length as a big-endian uint32, then a
 // zlib stream) as its uncompressed bytes, inflating as the reader goes, so the whole
-// uncompressed block never has to sit in memory beside what is built from it.
+// uncompressed block never has to sit in memory beside what is built from it. A large block is
+// inflated a little ahead of the reader on a thread of its own, so decompressing and reading
+// overlap; the thread touches nothing but the device's own buffers and is joined on close.
 //
 // The block must hold exactly what it declares: the declared length is checked against the
 // most zlib can expand the data before anything is read, and a stream that is undecodable,
@@ -15,8 +17,8 @@
 // isDamaged() becomes true). bytesAvailable() counts the declared bytes not yet read, so a
 // reader can hold a count from the data against what is left.
 //
-// Sequential and read-only. The compressed bytes are shared with the caller's array, which
-// must not change while the device is open.
+// Sequential and read-only; used from one thread. The compressed bytes are shared with the
+// caller's array, which must not change while the device is open.
 class InflateDevice final : public QIODevice
 {
     Q_OBJECT
@@ -40,19 +42,25 @@ public:
     // ends exactly there. Anything else (bytes left unread, data running on) is damage.
     bool finish();
 
+    // Blocks declaring at least this many bytes are inflated on a thread of their own.
+    static constexpr qint64 ThreadedSize = qint64(8) << 20;
+
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
-    // Inflates into out up to size bytes; the bytes made, or -1 on damage.
-    qint64 inflateInto(char* out, qint64 size);
-
     struct Stream;
+    struct Pipe;
+
+    qint64 readInline(char* data, qint64 maxSize);
+    qint64 readPiped(char* data, qint64 maxSize);
+    void stopPipe();
+
     const QByteArray m_compressed;
-    std::unique_ptr<Stream> m_stream;
     qint64 m_declared = 0;
-    qint64 m_produced = 0;
-    bool m_ended = false;
+    qint64 m_delivered = 0; // bytes handed to the reader
     bool m_damaged = false;
+    std::unique_ptr<Stream> m_stream; // inline inflating; moved to the thread when piped
+    std::unique_ptr<Pipe> m_pipe;
 };

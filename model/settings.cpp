@@ -110,7 +110,8 @@ bool scanText(QDataStream& in)
         return false;
     if (bytes == 0xFFFFFFFF) // a null text
         return true;
-    return bytes % 2 == 0 && bytes <= quint32(std::numeric_limits<int>::max()) && skip(in, int(bytes));
+    return bytes % 2 == 0 && bytes <= quint32(std::numeric_limits<int>::max()) &&
+           skip(in, int(bytes));
 }
 
 bool scanCount(QDataStream& in, quint32& count, int minEntryBytes)

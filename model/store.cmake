@@ -1,5 +1,6 @@
 target_sources(brelvo_model PRIVATE
-    xdata.h xdata.cpp
+    xdate.h xdata.h xdata.cpp
+    xkidmap.h xkidmap.cpp
     xitem.h xitem.cpp xitemxfer.cpp xitemsplit.cpp
     xmanager.h xmanager.cpp xmanager_create.cpp
 )

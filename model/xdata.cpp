@@ -54,7 +54,20 @@ qint32 storedStatus(qint32 status)
     return status == 1 ? 1 : 3;
 }
 
+// The file keeps the kind in 32 bits. A value the record's 8 bits cannot hold stays a kind
+// that does not exist, so the store still finds the record damaged instead of taking its low
+// bits for a real kind.
+XDataType narrowKind(qint32 value)
+{
+    return value >= 0 && value <= 0xFF ? XDataType(value) : XDataType(0xFF);
+}
+
 } // namespace
+
+qint8 XData::narrowStatus(qint32 status)
+{
+    return status >= -128 && status <= 127 ? qint8(status) : qint8(3);
+}
 
 void XData::save(QDataStream& out) const
 {
@@ -82,9 +95,18 @@ void loadFields(XData& r, QDataStream& in, qint32 partVersion)
 {
     qint32 kindValue = 0;
     qint64 cents = 0;
-    in >> kindValue >> r.account >> r.envelope >> r.parentXid >> r.partnerXid >> r.date >>
-        r.postDate >> r.accountStatus >> r.envelopeStatus >> cents;
-    r.kind = XDataType(kindValue);
+    // The record keeps dates, kind and statuses narrower than the file does.
+    QDate date;
+    QDate postDate;
+    qint32 accountStatus = 0;
+    qint32 envelopeStatus = 0;
+    in >> kindValue >> r.account >> r.envelope >> r.parentXid >> r.partnerXid >> date >> postDate >>
+        accountStatus >> envelopeStatus >> cents;
+    r.kind = narrowKind(kindValue);
+    r.date = date;
+    r.postDate = postDate;
+    r.accountStatus = XData::narrowStatus(accountStatus);
+    r.envelopeStatus = XData::narrowStatus(envelopeStatus);
     r.amount = KvDecimal::fromCount(cents);
     readUnits(in, r.code, XData::CodeSize);
     readUnits(in, r.memo, XData::TextSize);
@@ -134,15 +156,15 @@ void XData::load(QDataStream& in, qint32 partVersion)
         p += 4;
         return day == 0 ? QDate() : QDate::fromJulianDay(day);
     };
-    kind = XDataType(int32());
+    kind = narrowKind(int32());
     account = int32();
     envelope = int32();
     parentXid = int32();
     partnerXid = int32();
     date = julian();
     postDate = julian();
-    accountStatus = int32();
-    envelopeStatus = int32();
+    accountStatus = narrowStatus(int32());
+    envelopeStatus = narrowStatus(int32());
     amount = KvDecimal::fromCount(qFromBigEndian<qint64>(p));
     p += 8;
     decodeUnits(p, code, CodeSize);

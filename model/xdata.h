@@ -1,14 +1,16 @@
 #pragma once
 
 #include "kvdecimal.h"
+#include "xdate.h"
 
 #include <QDataStream>
 #include <QDate>
 #include <QMetaType>
 #include <QString>
 
-// The kind of a transaction record. The values are stored in the data file.
-enum class XDataType : qint32
+// The kind of a transaction record. The values are stored in the data file (in 32 bits); a
+// record keeps them in 8.
+enum class XDataType : quint8
 {
     Free = 0,           // a free slot: deleted or never used; its xid may be given out again
     Xfer = 1,           // one side of a transfer between two accounts or two envelopes
@@ -48,24 +50,28 @@ enum class XDataField : qint32
 // Texts are zero-terminated and zero-padded UTF-16: a text is read up to its first zero
 // unit. Writing a text zeroes the whole field first and copies at most 15 (code) or 63 units
 // (the others); a longer text is cut, never inside a surrogate pair.
+//
+// A budget holds a record per transaction line for decades, so the record is packed: widest
+// fields first, the kind, the statuses and the flags in one word, no padding. The data file
+// keeps its own wider layout (save, load).
 struct XData
 {
     static constexpr int CodeSize = 16;
     static constexpr int TextSize = 64;
 
-    qint32 xid = 0;
-    XDataType kind = XDataType::Free;
-    bool deleting = false;  // up while XManager::deleteXItem dismantles the record; never saved
-    bool importing = false; // made by the bank-file import just now; never saved
-    qint32 account = 0;     // account id, -1 for none
-    qint32 envelope = 0;    // envelope id, -1 for none
-    qint32 parentXid = 0;   // a split line's split, -1 for none
-    qint32 partnerXid = 0;  // a transfer side's other side, -1 for none
-    QDate date;
-    QDate postDate; // the matched bank statement line's date; invalid when none
-    qint32 accountStatus = 0;
-    qint32 envelopeStatus = 0;
     KvDecimal amount; // positive: money coming in; negative: money going out
+    qint32 xid = 0;
+    qint32 account = 0;    // account id, -1 for none
+    qint32 envelope = 0;   // envelope id, -1 for none
+    qint32 parentXid = 0;  // a split line's split, -1 for none
+    qint32 partnerXid = 0; // a transfer side's other side, -1 for none
+    XDate date;
+    XDate postDate; // the matched bank statement line's date; invalid when none
+    XDataType kind = XDataType::Free;
+    qint8 accountStatus = 0; // 1 uncleared, 2 pending, 3 cleared
+    qint8 envelopeStatus = 0;
+    bool deleting : 1 = false;  // up while XManager::deleteXItem dismantles the record; never saved
+    bool importing : 1 = false; // made by the bank-file import just now; never saved
     char16_t code[CodeSize] = {};
     char16_t memo[TextSize] = {};
     char16_t payee[TextSize] = {};
@@ -93,11 +99,18 @@ struct XData
     // The bytes one record takes on file in a part of that version (460 in version 6).
     static qint64 fileSize(qint32 partVersion);
 
+    // A clearing state as a record keeps it. The file knows only uncleared (1) and cleared
+    // (anything else), so a value beyond 8 bits is taken as cleared (3).
+    static qint8 narrowStatus(qint32 status);
+
     // The text before the first zero unit of a field of size units.
     static QString readText(const char16_t* field, int size);
     // Zeroes the field and copies at most size - 1 units of text, ending on a code-point
     // boundary.
     static void writeText(char16_t* field, int size, const QString& text);
 };
+
+static_assert(sizeof(XData) == 8 + 7 * 4 + 4 + 2 * (XData::CodeSize + 3 * XData::TextSize),
+              "a transaction record carries no padding");
 
 Q_DECLARE_METATYPE(XData)

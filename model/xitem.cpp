@@ -83,7 +83,7 @@ QVariant XItem::getField(XDataField field) const
     case XDataField::Envelope:
         return int(r.envelope);
     case XDataField::Date:
-        return r.date;
+        return r.date.toDate();
     case XDataField::AccountStatus:
         return int(r.accountStatus);
     case XDataField::EnvelopeStatus:
@@ -120,7 +120,7 @@ bool XItem::writeField(XData& record, XDataField field, const QVariant& value)
         return true;
     case XDataField::AccountStatus:
     case XDataField::EnvelopeStatus: {
-        qint32& status =
+        qint8& status =
             field == XDataField::AccountStatus ? record.accountStatus : record.envelopeStatus;
         // No single change makes an uncleared record cleared: it becomes pending first.
         if (value.toInt() == 1)
@@ -206,7 +206,7 @@ void XItem::setField(XDataField field, const QVariant& value)
         // Refuse a change that would leave the record invalid before anything is written, so
         // neither the record nor the trees that follow its signals are left half changed.
         XData prospective = getXData();
-        if (writeField(prospective, target, targetValue) && !recordValid(prospective))
+        if (writeField(prospective, target, targetValue) && !acceptsChange(prospective))
             throw invalidMessage();
         setFieldPrivate(target, targetValue);
     }

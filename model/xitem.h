@@ -82,6 +82,10 @@ public:
 protected:
     // Whether the record, taken alone, has what this kind needs (the right ids set or unset).
     virtual bool recordValid(const XData& record) const = 0;
+    // Whether setField may leave the record as prospective: recordValid, and for a split also
+    // that none of its lines names the split's own account or envelope (such a split could no
+    // longer be edited, and deleting that account would leave money behind on it).
+    virtual bool acceptsChange(const XData& prospective) const { return recordValid(prospective); }
     // The message a refused change or a failed isValid throws for this kind.
     virtual QString invalidMessage() const = 0;
 
@@ -200,6 +204,7 @@ public:
 
 protected:
     bool recordValid(const XData& record) const override;
+    bool acceptsChange(const XData& prospective) const override;
     QString invalidMessage() const override;
 };
 
@@ -227,6 +232,7 @@ public:
 
 protected:
     bool recordValid(const XData& record) const override;
+    bool acceptsChange(const XData& prospective) const override;
     QString invalidMessage() const override;
 };
 

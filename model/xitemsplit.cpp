@@ -95,9 +95,9 @@ void XActMultMomItem::update()
             // The transfer rule: the receiving account is never dated before the payment.
             if ((line.amount.count() < 0 && line.date > self.date) ||
                 (line.amount.count() > 0 && line.date < self.date))
-                kid.setFieldPrivate(XDataField::Date, self.date);
+                kid.setFieldPrivate(XDataField::Date, self.date.toDate());
         } else if (line.date != self.date) {
-            kid.setFieldPrivate(XDataField::Date, self.date);
+            kid.setFieldPrivate(XDataField::Date, self.date.toDate());
         }
         const QString payee = self.getPayee();
         if (line.getMemo() != payee)
@@ -135,6 +135,25 @@ bool XActMultMomItem::recordValid(const XData& record) const
     return record.account != -1 && record.envelope == -1;
 }
 
+bool XActMultMomItem::acceptsChange(const XData& prospective) const
+{
+    if (!recordValid(prospective))
+        return false;
+    // A transfer line to the split's own account moves nothing, and when that account goes
+    // the line's money could only be kept on the account being deleted. Only a move of the
+    // split is asked: a split that already names a line's account (from an old file) may still
+    // have its other fields edited.
+    if (prospective.account == getXData().account)
+        return true;
+    const XIndex kids = getKidIndex();
+    for (const XIndexItem& entry : kids) {
+        const XData& line = store().getXData(entry.xid);
+        if (line.kind == XDataType::ActMultKidXfer && line.account == prospective.account)
+            return false;
+    }
+    return true;
+}
+
 QString XActMultMomItem::invalidMessage() const
 {
     return u"XActMultMomItem is invalid."_s;
@@ -159,11 +178,14 @@ void XActMultMomItem::breakActXfer()
 {
     // The split's account is being deleted, and the split goes with all its lines. Money that
     // a transfer line moved to another account stays there, as a simple transaction on the
-    // root envelope, as for a plain transfer; the lines themselves need no rewrite.
+    // root envelope, as for a plain transfer; the lines themselves need no rewrite. A line to
+    // the split's own account (an old file can hold one) moved nothing off it, and a record
+    // made for it would be left on the account being deleted.
+    const qint32 deleted = getXData().account;
     const XIndex kids = getKidIndex();
     for (const XIndexItem& entry : kids) {
         const XData& line = store().getXData(entry.xid);
-        if (line.kind != XDataType::ActMultKidXfer || line.account == -1)
+        if (line.kind != XDataType::ActMultKidXfer || line.account == -1 || line.account == deleted)
             continue;
         XTemplate t;
         t.type = XTemplateType::Simple;
@@ -229,7 +251,7 @@ void XEnvMultMomItem::update()
         const XData& line = kid.getXData();
         sum -= line.amount;
         if (line.date != self.date)
-            kid.setFieldPrivate(XDataField::Date, self.date);
+            kid.setFieldPrivate(XDataField::Date, self.date.toDate());
         const QString payee = self.getPayee();
         if (line.getMemo() != payee)
             kid.setFieldPrivate(XDataField::Memo, payee);
@@ -263,6 +285,23 @@ bool XEnvMultMomItem::isValid() const
 bool XEnvMultMomItem::recordValid(const XData& record) const
 {
     return record.account == -1 && record.envelope != -1;
+}
+
+bool XEnvMultMomItem::acceptsChange(const XData& prospective) const
+{
+    if (!recordValid(prospective))
+        return false;
+    // A line to the split's own envelope moves nothing; the editors refuse such a split. Only a
+    // move of the split is asked: deleting an envelope may have put a line on the split's own
+    // envelope, and the split's other fields stay editable.
+    if (prospective.envelope == getXData().envelope)
+        return true;
+    const XIndex kids = getKidIndex();
+    for (const XIndexItem& entry : kids) {
+        if (store().getXData(entry.xid).envelope == prospective.envelope)
+            return false;
+    }
+    return true;
 }
 
 QString XEnvMultMomItem::invalidMessage() const

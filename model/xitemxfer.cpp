@@ -94,11 +94,15 @@ bool XXferItem::canSetField(XDataField field) const
 
 void XXferItem::breakActXfer()
 {
-    if (getXData().account == -1)
+    const qint32 deleted = getXData().account;
+    if (deleted == -1)
         return;
     // The other account keeps its money: its side becomes a simple transaction on the root
-    // envelope.
+    // envelope. A transfer within the one account (only an old file can hold one) has no
+    // other account, and a record made for it would stay on the account being deleted.
     const XData& partner = store().getXData(getXData().partnerXid);
+    if (partner.account == deleted)
+        return;
     XTemplate t;
     t.type = XTemplateType::Simple;
     t.account = partner.account;

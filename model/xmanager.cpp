@@ -188,8 +188,7 @@ int XManager::getXid()
 
 void XManager::noteKid(int splitXid, int kidXid)
 {
-    if (!m_kids.contains(splitXid, kidXid))
-        m_kids.insert(splitXid, kidXid);
+    m_kids.insert(splitXid, kidXid);
 }
 
 XIndex XManager::kidIndex(int splitXid)
@@ -197,22 +196,17 @@ XIndex XManager::kidIndex(int splitXid)
     // The candidates are checked against the records: a line that was freed, or whose xid now
     // serves another record, is dropped here.
     std::vector<int> kids;
-    auto it = m_kids.find(splitXid);
-    while (it != m_kids.end() && it.key() == splitXid) {
-        const int xid = it.value();
+    m_kids.visit(splitXid, [&](int xid) {
         const bool line = xid >= 0 && xid < getCount() && [&] {
             const XData& r = *m_records[std::size_t(xid)];
             return (r.kind == XDataType::ActMultKid || r.kind == XDataType::ActMultKidXfer ||
                     r.kind == XDataType::EnvMultKidXfer) &&
                    r.parentXid == splitXid;
         }();
-        if (line) {
+        if (line)
             kids.push_back(xid);
-            ++it;
-        } else {
-            it = m_kids.erase(it);
-        }
-    }
+        return line;
+    });
     std::sort(kids.begin(), kids.end());
     XIndex index;
     for (int xid : kids) {
@@ -319,7 +313,7 @@ bool XManager::isValid()
         const XDataType kind = getXData(xid).kind;
         if (kind == XDataType::Free)
             continue;
-        if (qint32(kind) < 0 || qint32(kind) > qint32(XDataType::EnvMultKidXfer))
+        if (kind > XDataType::EnvMultKidXfer)
             return false;
         if (!getXItemPrivate(xid).isValid())
             return false;
@@ -396,8 +390,10 @@ void XManager::load(QDataStream& in, bool deferSplitUpdate)
         // What a free record holds is never read, so only records in use must point inside.
         const qint64 cents = r->amount.count();
         if (cents < -MaxMagnitude || cents > MaxMagnitude ||
-            (magnitude += cents < 0 ? -cents : cents) > MaxMagnitude)
+            (cents < 0 ? -cents : cents) > MaxMagnitude - magnitude)
             damaged = true;
+        else
+            magnitude += cents < 0 ? -cents : cents;
         if (r->kind == XDataType::Free)
             ++freeRecords;
         else if (!inStore(r->parentXid) || !inStore(r->partnerXid))

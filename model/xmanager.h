@@ -3,12 +3,12 @@
 #include "kvchunkyvector.h"
 #include "kvdecimal.h"
 #include "xdata.h"
+#include "xkidmap.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QList>
 #include <QMap>
-#include <QMultiHash>
 #include <QObject>
 #include <QString>
 
@@ -206,7 +206,7 @@ private:
     bool m_purgePosted = false;
     int m_depth = 0; // nesting of running operations
     // Candidate lines by split xid; stale pairs are skipped (and dropped) when read.
-    QMultiHash<int, int> m_kids;
+    XKidMap m_kids;
     // The splits of the part last loaded still wait for their update.
     bool m_oldSplits = false;
 };

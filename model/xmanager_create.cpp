@@ -20,8 +20,8 @@ void write(XData& r, XDataType kind, qint32 account, qint32 envelope, qint32 par
     r.partnerXid = partner;
     r.date = date;
     r.postDate = postDate;
-    r.accountStatus = accountStatus;
-    r.envelopeStatus = envelopeStatus;
+    r.accountStatus = XData::narrowStatus(accountStatus);
+    r.envelopeStatus = XData::narrowStatus(envelopeStatus);
     r.amount = amount;
     r.setCode(code);
     r.setMemo(memo);

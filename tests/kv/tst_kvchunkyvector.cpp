@@ -24,6 +24,9 @@ private slots:
     void recordsNeverMoveAcrossChunks();
     void fullSizedChunkStartsSecondChunkAtItsCapacity();
     void allocateAtFrontReordersOnlyThePointers();
+    void insertingAfterManyChunksKeepsTheOrder_data();
+    void insertingAfterManyChunksKeepsTheOrder();
+    void atThrowsBeyondTheEnd();
     void clearDropsEverything();
 };
 
@@ -86,6 +89,53 @@ void TestKvChunkyVector::allocateAtFrontReordersOnlyThePointers()
     // The record itself lies at the end of the chunk, after the earlier ones.
     QCOMPARE(b, a + 1);
     QCOMPARE(c, b + 1);
+}
+
+void TestKvChunkyVector::insertingAfterManyChunksKeepsTheOrder_data()
+{
+    QTest::addColumn<int>("capacity");
+    QTest::addColumn<int>("position");
+
+    QTest::newRow("power-of-two chunks, into the middle") << 4 << 5;
+    QTest::newRow("odd-sized chunks, into the middle") << 3 << 5;
+    QTest::newRow("odd-sized chunks, first") << 3 << 0;
+    QTest::newRow("one-record chunks, before the last") << 1 << 9;
+}
+
+void TestKvChunkyVector::insertingAfterManyChunksKeepsTheOrder()
+{
+    QFETCH(int, capacity);
+    QFETCH(int, position);
+    KvChunkyVector<Rec> v{std::size_t(capacity)};
+    std::vector<Rec*> expected;
+    for (int i = 0; i < 10; ++i) {
+        expected.push_back(v.allocate(v.size()));
+        expected.back()->value = i;
+    }
+    for (int i = 0; i < 10; ++i)
+        QCOMPARE(v[std::size_t(i)], expected[std::size_t(i)]);
+
+    Rec* inserted = v.allocate(std::size_t(position));
+    inserted->value = 100;
+    expected.insert(expected.begin() + position, inserted);
+    for (int i = 0; i < 3; ++i) {
+        expected.push_back(v.allocate(v.size()));
+        expected.back()->value = 200 + i;
+    }
+
+    QCOMPARE(v.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        QCOMPARE(v.at(i), expected[i]);
+    QCOMPARE(v[std::size_t(position)]->value, 100);
+}
+
+void TestKvChunkyVector::atThrowsBeyondTheEnd()
+{
+    KvChunkyVector<Rec> v(4);
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, v.at(0));
+    v.allocate(0);
+    QVERIFY(v.at(0));
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, v.at(1));
 }
 
 void TestKvChunkyVector::clearDropsEverything()

@@ -155,8 +155,12 @@ inline void buildRandom(BrelvoData& doc, quint32 seed)
             s += letters.at(int(rng.bounded(quint32(letters.size()))));
         return s;
     };
-    const auto date = [&rng] { return QDate(2015, 1, 1).addDays(rng.bounded(3650)); };
-    const auto amount = [&rng] { return qint64(rng.bounded(2000000)) - 1000000; };
+    const auto date = [&rng] {
+        return QDate(2015, 1, 1).addDays(rng.bounded(3650));
+    };
+    const auto amount = [&rng] {
+        return qint64(rng.bounded(2000000)) - 1000000;
+    };
 
     QList<int> groups{0};
     QList<int> accounts;
@@ -164,7 +168,8 @@ inline void buildRandom(BrelvoData& doc, quint32 seed)
         const bool group = rng.bounded(4) == 0;
         const int parent = pick(groups);
         const AccountType type = group ? AccountType::Group : AccountType(rng.bounded(6));
-        const int row = int(rng.bounded(quint32(doc.accountList.getAccountById(parent)->getChildCount() + 1)));
+        const int row =
+            int(rng.bounded(quint32(doc.accountList.getAccountById(parent)->getChildCount() + 1)));
         const int id = doc.accountList.insertAccount(parent, type, row);
         doc.accountList.getAccountById(id)->update(
             {u"Account %1"_s.arg(id), type, text(20), rng.bounded(2) ? text(30) : QString()});
@@ -223,9 +228,10 @@ inline void buildRandom(BrelvoData& doc, quint32 seed)
             KvDecimal total;
             for (int l = 1 + int(rng.bounded(4)); l > 0; --l) {
                 const bool transferLine = rng.bounded(3) == 0;
-                XTemplate kid = transferLine
-                    ? line(XTemplateType::ActMultKidXfer, other(accounts, t.account), -1, amount())
-                    : line(XTemplateType::ActMultKid, -1, pick(envelopes), amount());
+                XTemplate kid =
+                    transferLine ? line(XTemplateType::ActMultKidXfer, other(accounts, t.account),
+                                        -1, amount())
+                                 : line(XTemplateType::ActMultKid, -1, pick(envelopes), amount());
                 kid.envelopeStatus = 1 + int(rng.bounded(3));
                 total += kid.amount;
                 t.actLines.append(kid);
@@ -344,8 +350,8 @@ QString compareEnvelopeNodes(const Node& a, const Node& b)
 inline QString compareRecords(const XData& a, const XData& b)
 {
     const QString where = u"record %1: "_s.arg(a.xid);
-    if (a.xid != b.xid || a.kind != b.kind || a.account != b.account ||
-        a.envelope != b.envelope || a.parentXid != b.parentXid || a.partnerXid != b.partnerXid)
+    if (a.xid != b.xid || a.kind != b.kind || a.account != b.account || a.envelope != b.envelope ||
+        a.parentXid != b.parentXid || a.partnerXid != b.partnerXid)
         return where + u"kind or ids differ"_s;
     if (a.date != b.date || a.postDate != b.postDate || a.amount != b.amount)
         return where + u"date or amount differ"_s;

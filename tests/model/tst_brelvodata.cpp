@@ -49,8 +49,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
 QString problemSaving(const QString& path)
 {
     return u"Problem saving \"%1\". Make sure it is not write protected, or that the disk is not "
-           "full. You can also use the Save As option to save it someplace else."_s
-        .arg(path);
+           "full. You can also use the Save As option to save it someplace else."_s.arg(path);
 }
 
 // Records of the fixture: an income, the two sides of a transfer, a split with two lines.
@@ -64,8 +63,8 @@ bool isEmptyDocument(const BrelvoData& doc)
            accounts.getId() == 0 && accounts.isGroup() && accounts.getName() == u"Accounts"_s &&
            doc.envelopeList.getCount() == 1 && envelopes.getId() == 0 &&
            envelopes.getName() == u"Envelopes"_s && doc.templateList.size() == 0 &&
-           !doc.isModified() && doc.getOpenCount() == 0 &&
-           doc.accountList.getNextId() == 1 && doc.envelopeList.getNextId() == 1;
+           !doc.isModified() && doc.getOpenCount() == 0 && doc.accountList.getNextId() == 1 &&
+           doc.envelopeList.getNextId() == 1;
 }
 
 // Writes beyond limit bytes fail for this process while it lives, as on a full disk.
@@ -233,8 +232,8 @@ void TestBrelvoData::storeSignalsReachEnvelopesThenAccountsThenLaterReceivers()
                     order << u"account %1"_s.arg(id);
             });
     connect(&doc.xManager, &XManager::xItemCreated, &context, [&](XItem& item) {
-        order << u"late %1 balance %2"_s.arg(item.getXid()).arg(
-                     doc.accountList.getAccountById(2)->getBalance().count());
+        order << u"late %1 balance %2"_s.arg(item.getXid())
+                     .arg(doc.accountList.getAccountById(2)->getBalance().count());
     });
     const qint64 before = doc.accountList.getAccountById(2)->getBalance().count();
     doc.xManager.createXItem(fixture::simpleTemplate(2, 3, 500, QDate(2024, 4, 1), {}));
@@ -274,8 +273,8 @@ void TestBrelvoData::clearEmptiesEverything()
     QVERIFY(isEmptyDocument(doc));
     QCOMPARE(doc.getCreated(), QDate::currentDate());
     QVERIFY(doc.settings.getFileStamp() != fixture::PinnedStamp);
-    QVERIFY(!doc.settings.getSetting(BrelvoSettingsBin::Data, u"XImportDialog.2.checkboxWatchFile"_s,
-                                     false)
+    QVERIFY(!doc.settings
+                 .getSetting(BrelvoSettingsBin::Data, u"XImportDialog.2.checkboxWatchFile"_s, false)
                  .toBool());
     QCOMPARE(envelopesReloaded.count(), 1);
     QCOMPARE(accountsReloaded.count(), 1);
@@ -464,8 +463,8 @@ void TestBrelvoData::saveIntoReadOnlyFolderFails()
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     doc.setModified(true);
     const QString message = thrownBy([&] { doc.save(file); });
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                      QFileDevice::ExeOwner);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(message, problemSaving(file));
     QVERIFY(doc.isModified());
     QCOMPARE(readAll(file), before);
@@ -557,7 +556,9 @@ void TestBrelvoData::checkpointIsPrivateAndUnique()
         u"^"_s + QRegularExpression::escape(QDir::tempPath()) +
         u"/\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}\\.brv$"_s);
     QVERIFY2(form.match(first).hasMatch(), qPrintable(first));
-    struct stat status{};
+    struct stat status
+    {
+    };
     QCOMPARE(::stat(QFile::encodeName(first).constData(), &status), 0);
     QCOMPARE(status.st_mode & 0777, mode_t(0600));
     BrelvoData back;

@@ -2,6 +2,7 @@
 
 #include "datafilewriter.h"
 #include "documentfixture.h"
+#include "inflatedevice.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,8 +108,8 @@ bool isEmptyDocument(const BrelvoData& doc)
            accounts.getId() == 0 && accounts.isGroup() && accounts.getName() == u"Accounts"_s &&
            doc.envelopeList.getCount() == 1 && envelopes.getId() == 0 &&
            envelopes.getName() == u"Envelopes"_s && doc.templateList.size() == 0 &&
-           !doc.isModified() && doc.getOpenCount() == 0 &&
-           doc.accountList.getNextId() == 1 && doc.envelopeList.getNextId() == 1;
+           !doc.isModified() && doc.getOpenCount() == 0 && doc.accountList.getNextId() == 1 &&
+           doc.envelopeList.getNextId() == 1;
 }
 
 // The block with one part written by hand in place of the writer's.
@@ -129,7 +130,14 @@ QByteArray blockWith(const DataFileWriter& w, int part, const std::function<void
     return bytes;
 }
 
-enum Part { Store, Envelopes, Accounts, Settings, Templates };
+enum Part
+{
+    Store,
+    Envelopes,
+    Accounts,
+    Settings,
+    Templates
+};
 
 // The settings part with a map of one entry whose value the caller writes as a QVariant
 // stream form (type id, null flag, payload).
@@ -173,9 +181,8 @@ QList<VersionRow> versionRows()
         {"template-records-1", with([](FileVersions& v) { v.templateRecord = 1; })},
         {"template-records-2", with([](FileVersions& v) { v.templateRecord = 2; })},
         {"template-records-3", with([](FileVersions& v) { v.templateRecord = 3; })},
-        {"oldest", with([](FileVersions& v) {
-             v = FileVersions{1, 12, 19, 2, 1, 1, 1, 1, 1, 1, 1};
-         })},
+        {"oldest",
+         with([](FileVersions& v) { v = FileVersions{1, 12, 19, 2, 1, 1, 1, 1, 1, 1, 1}; })},
     };
 }
 
@@ -212,6 +219,15 @@ FileBudget asRead(FileBudget b, const FileVersions& v)
     return b;
 }
 
+// Free records enough for a block of more than InflateDevice::ThreadedSize bytes.
+FileBudget largeBudget()
+{
+    FileBudget b;
+    for (int i = 0; i < 20000; ++i)
+        b.records.append(freeRecord());
+    return b;
+}
+
 } // namespace
 
 class TestDataFile : public QObject
@@ -230,6 +246,7 @@ private slots:
     void olderFormsLoad_data();
     void olderFormsLoad();
     void seedCorpusIsCurrent();
+    void largeBlockLoads();
 
     void damagedFileIsRefused_data();
     void damagedFileIsRefused();
@@ -384,6 +401,21 @@ void TestDataFile::seedCorpusIsCurrent()
     }
 }
 
+void TestDataFile::largeBlockLoads()
+{
+    const DataFileWriter writer(largeBudget());
+    QVERIFY(writer.block().size() >= InflateDevice::ThreadedSize);
+    const QString file = path(u"large.brv"_s);
+    QVERIFY(writeAll(file, writer.file()));
+    BrelvoData doc;
+    doc.load(file);
+    QCOMPARE(doc.xManager.getCount(), 20000);
+    QVERIFY(doc.isValid());
+    const QList<int> free = fixture::drainFreeXids(doc.xManager);
+    QCOMPARE(free.size(), 20000);
+    QCOMPARE(free.first(), 19999);
+}
+
 void TestDataFile::damagedFileIsRefused_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -410,8 +442,8 @@ void TestDataFile::damagedFileIsRefused_data()
     QByteArray longer = compressed;
     qToBigEndian<quint32>(quint32(block.size() + 100), longer.data());
     row("block shorter than it declares", writer.fileAround(longer));
-    QByteArray shorter = compressed;
-    qToBigEndian<quint32>(quint32(block.size() - 100), shorter.data());
+    QByteArray shorter = qCompress(block + QByteArray(100, 'x'));
+    qToBigEndian<quint32>(quint32(block.size()), shorter.data());
     row("block longer than it declares", writer.fileAround(shorter));
     QByteArray huge = compressed;
     qToBigEndian<quint32>(0xFFFFFFF0u, huge.data());
@@ -419,6 +451,18 @@ void TestDataFile::damagedFileIsRefused_data()
     row("block of four bytes", writer.fileAround(QByteArray(4, '\0')));
     row("bytes after the five parts", writer.fileAround(qCompress(block + "x")));
     row("a part cut short", writer.fileAround(qCompress(block.chopped(3))));
+
+    // A block large enough to be inflated ahead of the reader.
+    const DataFileWriter large(largeBudget());
+    const QByteArray largeCompressed = qCompress(large.block());
+    row("large block cut short", large.fileAround(largeCompressed.chopped(200)));
+    // Every part is there, but the stream runs on past the length declared.
+    QByteArray largeShorter = qCompress(large.block() + QByteArray(100, 'x'));
+    qToBigEndian<quint32>(quint32(large.block().size()), largeShorter.data());
+    row("large block longer than it declares", large.fileAround(largeShorter));
+    QByteArray largeLonger = largeCompressed;
+    qToBigEndian<quint32>(quint32(large.block().size() + 1), largeLonger.data());
+    row("large block shorter than it declares", large.fileAround(largeLonger));
 
     // The transaction store.
     budgetRow("record of kind 8", [](FileBudget& b) { b.records[0].kind = 8; });
@@ -448,8 +492,10 @@ void TestDataFile::damagedFileIsRefused_data()
         r.envelope = 1;
         b.records.append(r);
     });
-    budgetRow("free list naming a record in use", [](FileBudget& b) { b.freeList = QList<qint32>{1}; });
-    budgetRow("free list missing a free record", [](FileBudget& b) { b.freeList = QList<qint32>{}; });
+    budgetRow("free list naming a record in use",
+              [](FileBudget& b) { b.freeList = QList<qint32>{1}; });
+    budgetRow("free list missing a free record",
+              [](FileBudget& b) { b.freeList = QList<qint32>{}; });
     budgetRow("free list naming a record twice", [](FileBudget& b) {
         b.records.append(freeRecord());
         b.freeList = QList<qint32>{3, 3};
@@ -460,10 +506,9 @@ void TestDataFile::damagedFileIsRefused_data()
         b.records[1].amount = -(qint64(1) << 61);
         b.records[2].amount = qint64(1) << 61;
     });
-    row("record count beyond the data", writer.fileAround(qCompress(blockWith(
-                                            writer, Store, [&](QDataStream& out) {
-                                                out << qint32(6) << qint32(0x7FFFFFFF);
-                                            }))));
+    row("record count beyond the data",
+        writer.fileAround(qCompress(blockWith(
+            writer, Store, [&](QDataStream& out) { out << qint32(6) << qint32(0x7FFFFFFF); }))));
     row("free list count beyond the data",
         writer.fileAround(qCompress(blockWith(writer, Store, [&](QDataStream& out) {
             out << qint32(6) << qint32(1);
@@ -529,37 +574,42 @@ void TestDataFile::damagedFileIsRefused_data()
 
     // The data-file settings.
     row("setting holding a list longer than the data",
-        writer.fileAround(qCompress(blockWith(writer, Settings, settingsWithValue([](QDataStream& out) {
-            out << quint32(QMetaType::QVariantList) << qint8(0) << quint32(0x7FFFFFFF);
-        })))));
+        writer.fileAround(
+            qCompress(blockWith(writer, Settings, settingsWithValue([](QDataStream& out) {
+                                    out << quint32(QMetaType::QVariantList) << qint8(0)
+                                        << quint32(0x7FFFFFFF);
+                                })))));
     row("setting holding a picture",
-        writer.fileAround(qCompress(blockWith(writer, Settings, settingsWithValue([](QDataStream& out) {
-            out << quint32(70) << qint8(0) << quint32(0) << quint32(0);
-        })))));
+        writer.fileAround(
+            qCompress(blockWith(writer, Settings, settingsWithValue([](QDataStream& out) {
+                                    out << quint32(70) << qint8(0) << quint32(0) << quint32(0);
+                                })))));
     row("setting of a type named in the file",
-        writer.fileAround(qCompress(blockWith(writer, Settings, settingsWithValue([](QDataStream& out) {
-            out << quint32(127) << qint8(0) << QByteArray("XData");
-        })))));
+        writer.fileAround(
+            qCompress(blockWith(writer, Settings, settingsWithValue([](QDataStream& out) {
+                                    out << quint32(127) << qint8(0) << QByteArray("XData");
+                                })))));
     row("setting nested deeper than any value",
-        writer.fileAround(qCompress(blockWith(writer, Settings, settingsWithValue([](QDataStream& out) {
-            for (int i = 0; i < 100; ++i)
-                out << quint32(QMetaType::QVariantList) << qint8(0) << quint32(1);
-            out << quint32(QMetaType::Int) << qint8(0) << qint32(1);
-        })))));
+        writer.fileAround(qCompress(
+            blockWith(writer, Settings, settingsWithValue([](QDataStream& out) {
+                          for (int i = 0; i < 100; ++i)
+                              out << quint32(QMetaType::QVariantList) << qint8(0) << quint32(1);
+                          out << quint32(QMetaType::Int) << qint8(0) << qint32(1);
+                      })))));
     row("setting text of an odd byte count",
-        writer.fileAround(qCompress(blockWith(writer, Settings, settingsWithValue([](QDataStream& out) {
-            out << quint32(QMetaType::QString) << qint8(0) << quint32(3) << quint8(0) << quint16(65);
-        })))));
+        writer.fileAround(
+            qCompress(blockWith(writer, Settings, settingsWithValue([](QDataStream& out) {
+                                    out << quint32(QMetaType::QString) << qint8(0) << quint32(3)
+                                        << quint8(0) << quint16(65);
+                                })))));
 
     // The templates.
     row("template count beyond the data",
-        writer.fileAround(qCompress(blockWith(writer, Templates, [](QDataStream& out) {
-            out << qint32(4) << qint32(0x7FFFFFFF);
-        }))));
+        writer.fileAround(qCompress(blockWith(
+            writer, Templates, [](QDataStream& out) { out << qint32(4) << qint32(0x7FFFFFFF); }))));
     row("template count below 0",
-        writer.fileAround(qCompress(blockWith(writer, Templates, [](QDataStream& out) {
-            out << qint32(4) << qint32(-1);
-        }))));
+        writer.fileAround(qCompress(blockWith(
+            writer, Templates, [](QDataStream& out) { out << qint32(4) << qint32(-1); }))));
     budgetRow("template lines nested deeper than any template", [](FileBudget& b) {
         FileTemplate deepest;
         deepest.type = 5;
@@ -598,12 +648,15 @@ void TestDataFile::damagedFileIsRefused_data()
         change(v);
         row(name, DataFileWriter(good, v).file(), message);
     };
-    versionRow("store part of version 7", [](FileVersions& v) { v.store = 7; },
-               u"XManager version too big"_s);
-    versionRow("envelope part of version 3", [](FileVersions& v) { v.envelopePart = 3; },
-               u"Envelope version too big"_s);
-    versionRow("account part of version 3", [](FileVersions& v) { v.accountPart = 3; },
-               u"Account version too big"_s);
+    versionRow(
+        "store part of version 7", [](FileVersions& v) { v.store = 7; },
+        u"XManager version too big"_s);
+    versionRow(
+        "envelope part of version 3", [](FileVersions& v) { v.envelopePart = 3; },
+        u"Envelope version too big"_s);
+    versionRow(
+        "account part of version 3", [](FileVersions& v) { v.accountPart = 3; },
+        u"Account version too big"_s);
 }
 
 void TestDataFile::damagedFileIsRefused()

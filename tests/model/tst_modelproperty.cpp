@@ -840,6 +840,31 @@ private:
         return {};
     }
 
+    // Whether moving the split xid onto the account or envelope value would name what one of
+    // its own lines names: the editors refuse such a split, and so must setField.
+    bool splitOntoItsLine(int xid, XDataField field, const QVariant& value) const
+    {
+        const XManager& store = m_b.store;
+        const XData& r = store.getXData(xid);
+        const bool onAccount = r.kind == XDataType::ActMultMom && field == XDataField::Account;
+        const bool onEnvelope = r.kind == XDataType::EnvMultMom && field == XDataField::Envelope;
+        // Keeping the account or envelope it has is no move, even where a line already names
+        // it (an envelope deletion can leave such a split behind).
+        if ((!onAccount && !onEnvelope) || value.toInt() == (onAccount ? r.account : r.envelope))
+            return false;
+        for (int i = 0; i < store.getCount(); ++i) {
+            const XData& line = store.getXData(i);
+            if (line.parentXid != xid || line.deleting)
+                continue;
+            if ((onAccount && line.kind == XDataType::ActMultKidXfer &&
+                 line.account == value.toInt()) ||
+                (onEnvelope && line.kind == XDataType::EnvMultKidXfer &&
+                 line.envelope == value.toInt()))
+                return true;
+        }
+        return false;
+    }
+
     QVariant validValue(XDataField field)
     {
         switch (field) {
@@ -925,7 +950,7 @@ private:
         const XDataField field = fields.isEmpty() ? XDataField::Kind : pickFrom(fields);
         const bool settable = m_b.store.getXItem(xid).canSetField(field);
         QVariant value = validValue(field);
-        bool mustRefuse = !settable;
+        bool mustRefuse = !settable || splitOntoItsLine(xid, field, value);
         if (settable && chance(30)) {
             if (const QVariant refused = refusedValue(kind, field); refused.isValid()) {
                 value = refused;
@@ -1074,7 +1099,8 @@ private:
                                             (r.amount.count() > 0 && r.date < split.date));
             if (!datedRight)
                 return u"line %1 is dated %2, its split %3"_s.arg(r.xid).arg(
-                    r.date.toString(Qt::ISODate), split.date.toString(Qt::ISODate));
+                    r.date.toDate().toString(Qt::ISODate),
+                    split.date.toDate().toString(Qt::ISODate));
         }
         return {};
     }

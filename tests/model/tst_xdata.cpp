@@ -87,6 +87,11 @@ private slots:
     void recordRoundTrip();
     void olderRecordVersions_data();
     void olderRecordVersions();
+    void datesKeepTheFilesDayNumber_data();
+    void datesKeepTheFilesDayNumber();
+    void datesOrderAsQDate();
+    void wideFileValuesKeepTheirMeaning_data();
+    void wideFileValuesKeepTheirMeaning();
 };
 
 void TestXData::textsAreCut_data()
@@ -240,6 +245,101 @@ void TestXData::olderRecordVersions()
     QCOMPARE(second.amount, KvDecimal::fromCount(200));
     QCOMPARE(second.date, QDate(2020, 1, 2));
     QCOMPARE(second.getImportSignature(), u"XXX"_s);
+}
+
+void TestXData::datesKeepTheFilesDayNumber_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<quint32>("stored"); // 0: no date
+    QTest::addColumn<QDate>("readBack");
+
+    QTest::newRow("a day") << QDate(2024, 3, 5) << quint32(2460375) << QDate(2024, 3, 5);
+    QTest::newRow("no date") << QDate() << quint32(0) << QDate();
+    QTest::newRow("Julian day 1") << QDate::fromJulianDay(1) << quint32(1)
+                                  << QDate::fromJulianDay(1);
+    QTest::newRow("Julian day 0 is no date") << QDate::fromJulianDay(0) << quint32(0) << QDate();
+    QTest::newRow("before the Julian days") << QDate(-5000, 1, 1) << quint32(0) << QDate();
+    QTest::newRow("beyond 32 bits")
+        << QDate::fromJulianDay(qint64(1) << 33) << quint32(0) << QDate();
+}
+
+void TestXData::datesKeepTheFilesDayNumber()
+{
+    QFETCH(QDate, date);
+    QFETCH(quint32, stored);
+    QFETCH(QDate, readBack);
+    XData r;
+    r.date = date;
+    QCOMPARE(r.date.storedDay(), stored);
+    QCOMPARE(r.date.isValid(), stored != 0);
+    QCOMPARE(r.date.toDate(), readBack);
+    QCOMPARE(r.date.toJulianDay(), readBack.toJulianDay());
+
+    // On file it is the same number as a QDate's in a version-12 stream.
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(12);
+        r.save(out);
+    }
+    QByteArray expected;
+    {
+        QDataStream out(&expected, QIODevice::WriteOnly);
+        out.setVersion(12);
+        out << readBack;
+    }
+    QCOMPARE(bytes.mid(20, 4), expected);
+}
+
+void TestXData::datesOrderAsQDate()
+{
+    const QList<QDate> dates{QDate(), QDate(2001, 1, 1), QDate(2024, 2, 29), QDate(2024, 3, 1)};
+    for (const QDate& a : dates) {
+        for (const QDate& b : dates) {
+            const XDate x = a;
+            const XDate y = b;
+            QCOMPARE(x == y, a == b);
+            QCOMPARE(x < y, a < b);
+            QCOMPARE(x > y, a > b);
+            QCOMPARE(x == b, a == b);
+            QCOMPARE(x < b, a < b);
+            QCOMPARE(b < x, b < a);
+        }
+    }
+}
+
+void TestXData::wideFileValuesKeepTheirMeaning_data()
+{
+    QTest::addColumn<int>("streamVersion");
+
+    QTest::newRow("fixed-size record") << 12;
+    QTest::newRow("field by field") << int(QDataStream::Qt_6_0);
+}
+
+void TestXData::wideFileValuesKeepTheirMeaning()
+{
+    QFETCH(int, streamVersion);
+    // A damaged file: a kind whose low byte is a real kind, statuses beyond 8 bits whose low
+    // byte would read as uncleared.
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(streamVersion);
+        out << qint32(0x103) << qint32(1) << qint32(4) << qint32(-1) << qint32(-1)
+            << QDate(2020, 1, 1) << QDate() << qint32(0x101) << qint32(-255) << qint64(100);
+        for (int i = 0; i < 16 + 3 * 64; ++i)
+            out << quint16(0);
+    }
+    QDataStream in(bytes);
+    in.setVersion(streamVersion);
+    XData r;
+    r.load(in, 6);
+    QCOMPARE(in.status(), QDataStream::Ok);
+    QVERIFY(in.atEnd());
+    QVERIFY(r.kind > XDataType::EnvMultKidXfer);
+    QCOMPARE(r.accountStatus, qint8(3));
+    QCOMPARE(r.envelopeStatus, qint8(3));
+    QCOMPARE(r.date, QDate(2020, 1, 1));
 }
 
 QTEST_GUILESS_MAIN(TestXData)

@@ -41,6 +41,7 @@ private slots:
     void unchangeableFields();
     void invalidChangeIsRefusedBeforeAnything_data();
     void invalidChangeIsRefusedBeforeAnything();
+    void splitThatNamesItsLineStaysEditable();
     void transferAmountFollowsPartnerFirst();
     void transferPaymentDateMovesDeposit_data();
     void transferPaymentDateMovesDeposit();
@@ -256,27 +257,35 @@ void TestXItem::invalidChangeIsRefusedBeforeAnything_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("value"); // an id of the fixture, or -1
     QTest::addColumn<QString>("message");
 
     QTest::newRow("simple without account")
-        << 2 << int(XDataField::Account) << u"Invalid item after public setField"_s;
+        << 2 << int(XDataField::Account) << u"-1"_s << u"Invalid item after public setField"_s;
     QTest::newRow("simple without envelope")
-        << 2 << int(XDataField::Envelope) << u"Invalid item after public setField"_s;
+        << 2 << int(XDataField::Envelope) << u"-1"_s << u"Invalid item after public setField"_s;
     QTest::newRow("account split without account")
-        << 3 << int(XDataField::Account) << u"XActMultMomItem is invalid."_s;
+        << 3 << int(XDataField::Account) << u"-1"_s << u"XActMultMomItem is invalid."_s;
+    QTest::newRow("account split onto its transfer line's account")
+        << 3 << int(XDataField::Account) << u"savings"_s << u"XActMultMomItem is invalid."_s;
     QTest::newRow("envelope split without envelope")
-        << 4 << int(XDataField::Envelope) << u"XEnvMultMomItem is invalid."_s;
+        << 4 << int(XDataField::Envelope) << u"-1"_s << u"XEnvMultMomItem is invalid."_s;
+    QTest::newRow("envelope split onto its line's envelope")
+        << 4 << int(XDataField::Envelope) << u"rent"_s << u"XEnvMultMomItem is invalid."_s;
     QTest::newRow("split line without envelope")
-        << 5 << int(XDataField::Envelope) << u"XActMultKidItem is invalid."_s;
+        << 5 << int(XDataField::Envelope) << u"-1"_s << u"XActMultKidItem is invalid."_s;
 }
 
 void TestXItem::invalidChangeIsRefusedBeforeAnything()
 {
     QFETCH(int, kind);
     QFETCH(int, field);
+    QFETCH(QString, value);
     QFETCH(QString, message);
+    const QMap<QString, int> ids{{u"-1"_s, -1}, {u"savings"_s, savings}, {u"rent"_s, rent}};
     b->store.createXItem(simpleTemplate(checking, food, -500, day(1)));
-    b->store.createXItem(accountSplit(checking, -900, day(1), {envelopeLine(food, -900)}));
+    b->store.createXItem(accountSplit(checking, -900, day(1),
+                                      {envelopeLine(food, -600), transferLine(savings, -300)}));
     b->store.createXItem(envelopeSplit(food, -100, day(1), {envelopeLine(rent, -100)}));
     int xid = 0;
     while (b->store.getXData(xid).kind != XDataType(kind))
@@ -284,16 +293,38 @@ void TestXItem::invalidChangeIsRefusedBeforeAnything()
     XItem& item = b->store.getXItem(xid);
     const XData before = item.getXData();
     const KvDecimal checkingBefore = b->accountBalance(checking);
+    const KvDecimal savingsBefore = b->accountBalance(savings);
     const KvDecimal foodBefore = b->envelopeBalance(food);
+    const KvDecimal rentBefore = b->envelopeBalance(rent);
     rec->reset();
 
-    QCOMPARE(thrown([&] { item.setField(XDataField(field), -1); }), message);
+    QCOMPARE(thrown([&] { item.setField(XDataField(field), ids.value(value)); }), message);
 
     QCOMPARE(rec->events, QStringList());
     QCOMPARE(item.getXData().account, before.account);
     QCOMPARE(item.getXData().envelope, before.envelope);
     QCOMPARE(b->accountBalance(checking), checkingBefore);
+    QCOMPARE(b->accountBalance(savings), savingsBefore);
     QCOMPARE(b->envelopeBalance(food), foodBefore);
+    QCOMPARE(b->envelopeBalance(rent), rentBefore);
+}
+
+void TestXItem::splitThatNamesItsLineStaysEditable()
+{
+    // Deleting rent puts the envelope split and its line both on food; an old file can hold an
+    // account split with a transfer line to its own account. Only moving a split onto a line's
+    // account or envelope is refused, not editing such a split.
+    XItem& envSplit =
+        b->store.createXItem(envelopeSplit(food, -100, day(1), {envelopeLine(rent, -100)}));
+    b->envelopes.deleteEnvelope(rent, food);
+    XItem& actSplit =
+        b->store.createXItem(accountSplit(checking, -900, day(1), {transferLine(checking, -900)}));
+
+    envSplit.setField(XDataField::Payee, u"Moved"_s);
+    actSplit.setField(XDataField::Date, day(2));
+
+    QCOMPARE(envSplit.getXData().getPayee(), u"Moved"_s);
+    QCOMPARE(actSplit.getXData().date, day(2));
 }
 
 void TestXItem::transferAmountFollowsPartnerFirst()

@@ -55,6 +55,9 @@ private slots:
     void deletingAnAccountKeepsTransfersOnTheOtherAccount();
     void deletingAnAccountKeepsSplitTransferLinesOnTheOtherAccount();
     void deletingTheAccountOfASplitTransferLine();
+    void deletingAnAccountThatASplitMovedOntoItsTransferLine();
+    void deletingAnAccountLeavesNothingOnIt_data();
+    void deletingAnAccountLeavesNothingOnIt();
     void deletingAnEnvelopeMovesItsRecords();
     void validity();
     void damagedKindGetsNoWrapper();
@@ -306,6 +309,68 @@ void TestXManager::deletingTheAccountOfASplitTransferLine()
     for (const XIndexItem& kid : kids)
         QCOMPARE(b->store.getXData(kid.xid).kind, XDataType::ActMultKid);
     QVERIFY(b->store.isValid());
+}
+
+void TestXManager::deletingAnAccountThatASplitMovedOntoItsTransferLine()
+{
+    const int xid =
+        b->store
+            .createXItem(accountSplit(checking, -10000, day(4),
+                                      {envelopeLine(food, -6000), transferLine(savings, -4000)}))
+            .getXid();
+    rec->reset();
+
+    QCOMPARE(thrown([&] { b->store.getXItem(xid).setField(XDataField::Account, savings); }),
+             u"XActMultMomItem is invalid."_s);
+    QCOMPARE(rec->events, QStringList());
+    QCOMPARE(b->store.getXData(xid).account, checking);
+
+    b->accounts.deleteAccount(savings);
+
+    // The transfer line became an envelope line; nothing is left on the deleted account.
+    QCOMPARE(b->store.getTotal(XFilterAccount(savings)), KvDecimal());
+    for (int i = 0; i < b->store.getCount(); ++i)
+        QVERIFY2(b->store.getXData(i).account != savings, qPrintable(u"record %1"_s.arg(i)));
+    QCOMPARE(b->accountBalance(checking), cents(-10000));
+    QCOMPARE(b->envelopeBalance(food), cents(-6000));
+    QCOMPARE(b->store.getTotal(XFilterEnvelope(0)), cents(-4000));
+    QVERIFY(b->store.isValid());
+}
+
+void TestXManager::deletingAnAccountLeavesNothingOnIt_data()
+{
+    // Shapes that the editors refuse but that an old file can still hold: created here
+    // without validation, as a loaded file would bring them.
+    QTest::addColumn<int>("shape");
+
+    QTest::newRow("split with a transfer line to its own account") << 0;
+    QTest::newRow("split with transfer lines to its own and another account") << 1;
+    QTest::newRow("transfer within the account") << 2;
+}
+
+void TestXManager::deletingAnAccountLeavesNothingOnIt()
+{
+    QFETCH(int, shape);
+    const QList<XTemplate> shapes{
+        accountSplit(checking, -10000, day(4),
+                     {envelopeLine(food, -6000), transferLine(checking, -4000)}),
+        accountSplit(checking, -10000, day(4),
+                     {transferLine(checking, -4000), transferLine(savings, -6000)}),
+        accountTransfer(checking, checking, -3000, day(3), day(5)),
+    };
+    b->store.createXItem(shapes.at(shape));
+    const KvDecimal elsewhere = b->store.getTotal(XFilterAccount(savings));
+
+    b->accounts.deleteAccount(checking);
+
+    for (int i = 0; i < b->store.getCount(); ++i) {
+        const XData& r = b->store.getXData(i);
+        QVERIFY2(r.kind == XDataType::Free || r.account != checking,
+                 qPrintable(u"record %1"_s.arg(i)));
+    }
+    // Money that went to another account stays there.
+    QCOMPARE(b->accountBalance(savings), elsewhere);
+    QCOMPARE(b->store.getTotal(XFilterAccount(savings)), elsewhere);
 }
 
 void TestXManager::deletingAnEnvelopeMovesItsRecords()
