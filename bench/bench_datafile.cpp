@@ -3,7 +3,8 @@
 // the same bytes, and measures the memory a load takes beside the budget it builds.
 //
 //   floor of a save: qCompress of the uncompressed block, then writing the file and flushing it
-//                    to the disk (as a save does before it renames the file into place)
+//                    to the disk (as a save does before it renames the file into place); the
+//                    save itself compresses while it builds the block, so it can beat this
 //   floor of a load: reading the file, then qUncompress of the block
 //
 // Targets: a save within 1.3 times its floor, a load within 1.5 times its floor, and the peak
@@ -135,8 +136,9 @@ int main(int argc, char* argv[])
     const QByteArray compressed = qCompress(block, -1);
     const Timing writeTime = timeRuns([&] { writeDurably(floorFile, file); });
     const double saveFloor = compressTime.best + writeTime.best;
-    std::printf("uncompressed block %lld bytes, compressed %lld bytes\n", qint64(block.size()),
-                qint64(compressed.size()));
+    std::printf("uncompressed block %lld bytes, compressed %lld bytes; the saved block is %s\n",
+                qint64(block.size()), qint64(compressed.size()),
+                file.mid(28) == compressed ? "qCompress's to the byte" : "NOT qCompress's");
     std::printf("floor of a save: qCompress %.3f s + write and flush %.3f s = %.3f s\n",
                 compressTime.best, writeTime.best, saveFloor);
     std::printf("BrelvoData::save: %.3f s = %.2f x the floor (target %.1f x; first run %.3f s)\n",

@@ -7,69 +7,14 @@
 using namespace Qt::StringLiterals;
 
 Account::Account(Account* parent, AccountList& list, int id, AccountType type)
-    : m_id(id)
+    : TreeNode(parent, id)
     , m_flags(type == AccountType::Group ? ExpandedFlag : 0)
     , m_type(type)
-    , m_parent(parent)
     , m_list(list)
 {
 }
 
-Account::~Account()
-{
-    qDeleteAll(m_children);
-}
-
-Account* Account::getChildByIndex(int row) const
-{
-    if (row < 0 || row >= m_children.size())
-        return nullptr;
-    return m_children.at(row);
-}
-
-int Account::getParentId() const
-{
-    return m_parent ? m_parent->m_id : -1;
-}
-
-int Account::getIndex() const
-{
-    if (!m_parent)
-        return 0;
-    return int(m_parent->m_children.indexOf(this));
-}
-
-int Account::getLevel() const
-{
-    int level = 0;
-    for (const Account* node = m_parent; node; node = node->m_parent)
-        ++level;
-    return level;
-}
-
-KvDecimal Account::getBalance() const
-{
-    KvDecimal sum = m_balance;
-    for (const Account* child : m_children)
-        sum += child->getBalance();
-    return sum;
-}
-
-KvDecimal Account::getRecBalance() const
-{
-    KvDecimal sum = m_recBalance;
-    for (const Account* child : m_children)
-        sum += child->getRecBalance();
-    return sum;
-}
-
-int Account::getXCount() const
-{
-    int count = m_xCount;
-    for (const Account* child : m_children)
-        count += child->getXCount();
-    return count;
-}
+Account::~Account() = default;
 
 int Account::getDescendantCount(bool withGroups) const
 {
@@ -87,79 +32,12 @@ void Account::getDescendantIds(std::set<int>& ids) const
     }
 }
 
-const Account* Account::getDescendantById(int id) const
-{
-    if (m_id == id)
-        return this;
-    for (const Account* child : m_children) {
-        if (const Account* found = child->getDescendantById(id))
-            return found;
-    }
-    return nullptr;
-}
-
-Account* Account::getDescendantById(int id)
-{
-    return const_cast<Account*>(std::as_const(*this).getDescendantById(id));
-}
-
-bool Account::isDescendant(int id) const
-{
-    return getDescendantById(id) != nullptr;
-}
-
-const Account* Account::getDescendantByName(const QString& name) const
-{
-    const QString wanted = name.trimmed();
-    if (m_name == wanted)
-        return this;
-    for (const Account* child : m_children) {
-        if (const Account* found = child->getDescendantByName(wanted))
-            return found;
-    }
-    return nullptr;
-}
-
-Account* Account::getDescendantByName(const QString& name)
-{
-    return const_cast<Account*>(std::as_const(*this).getDescendantByName(name));
-}
-
-const Account* Account::getDescendantByIndex(int& index) const
-{
-    if (index == 0)
-        return this;
-    --index;
-    for (const Account* child : m_children) {
-        if (const Account* found = child->getDescendantByIndex(index))
-            return found;
-    }
-    return nullptr;
-}
-
-Account* Account::getDescendantByIndex(int& index)
-{
-    return const_cast<Account*>(std::as_const(*this).getDescendantByIndex(index));
-}
-
 void Account::addChildrenToList(QList<QString>& names, bool withGroups) const
 {
     if (withGroups || !isGroup())
         names.append(m_name);
     for (const Account* child : m_children)
         child->addChildrenToList(names, withGroups);
-}
-
-bool Account::findIndex(int id, int& position) const
-{
-    if (m_id == id)
-        return true;
-    ++position;
-    for (const Account* child : m_children) {
-        if (child->findIndex(id, position))
-            return true;
-    }
-    return false;
 }
 
 QVariant Account::getField(AccountField field) const
@@ -188,17 +66,9 @@ AccountInit Account::getInit() const
     return AccountInit{m_name, m_type, m_description, m_url};
 }
 
-bool Account::setName(const QString& text)
+bool Account::nameTaken(const QString& trimmed) const
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed == m_name)
-        return true;
-    if (text.isEmpty())
-        return false;
-    if (m_list.accountExists(trimmed))
-        return false;
-    m_name = trimmed;
-    return true;
+    return m_list.accountExists(trimmed);
 }
 
 bool Account::setField(AccountField field, const QVariant& value)
@@ -268,69 +138,37 @@ void Account::deleteChild(Account* child)
     m_list.emitAccountChanged(m_id, AccountChange::Children);
 }
 
-void Account::sort(AccountField field, Qt::SortOrder order, bool recursive)
+Account::Less Account::lessFor(AccountField field, Qt::SortOrder order)
 {
     const bool ascending = order == Qt::AscendingOrder;
-    bool (*less)(const Account*, const Account*) = nullptr;
     switch (field) {
     case AccountField::Name:
-        less = ascending ? sortAccountNameLT : sortAccountNameGT;
-        break;
+        return ascending ? sortAccountNameLT : sortAccountNameGT;
     case AccountField::Balance:
-        less = ascending ? sortAccountBalanceLT : sortAccountBalanceGT;
-        break;
+        return ascending ? sortAccountBalanceLT : sortAccountBalanceGT;
     case AccountField::RecBalance:
-        less = ascending ? sortAccountRecBalanceLT : sortAccountRecBalanceGT;
-        break;
+        return ascending ? sortAccountRecBalanceLT : sortAccountRecBalanceGT;
     default:
-        break;
+        return nullptr;
     }
-    if (less)
-        std::sort(m_children.begin(), m_children.end(), less);
-    if (recursive) {
-        for (Account* child : std::as_const(m_children))
-            child->sort(field, order, true);
-    }
-    if (less)
-        m_list.emitAccountChanged(m_id, AccountChange::Sorted);
+}
+
+void Account::announceSorted()
+{
+    m_list.emitAccountChanged(m_id, AccountChange::Sorted);
+}
+
+void Account::sort(AccountField field, Qt::SortOrder order, bool recursive)
+{
+    sortChildren(field, order, recursive);
 }
 
 void Account::clear()
 {
-    qDeleteAll(m_children);
-    m_children.clear();
+    clearChildrenAndCounters();
     m_name.clear();
     m_description.clear();
     m_url.clear();
-    m_xCount = 0;
-    m_balance = KvDecimal();
-    m_recBalance = KvDecimal();
-}
-
-void Account::addTransaction(KvDecimal amount, bool cleared)
-{
-    m_balance += amount;
-    if (cleared)
-        m_recBalance += amount;
-    ++m_xCount;
-}
-
-void Account::removeTransaction(KvDecimal amount, bool cleared)
-{
-    m_balance -= amount;
-    if (cleared)
-        m_recBalance -= amount;
-    --m_xCount;
-}
-
-void Account::moveCleared(KvDecimal oldAmount, bool oldCleared, KvDecimal newAmount,
-                          bool newCleared)
-{
-    m_balance += newAmount - oldAmount;
-    if (oldCleared)
-        m_recBalance -= oldAmount;
-    if (newCleared)
-        m_recBalance += newAmount;
 }
 
 void Account::save(QDataStream& out) const

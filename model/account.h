@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kvdecimal.h"
+#include "treenode.h"
 
 #include <QDataStream>
 #include <QDate>
@@ -68,56 +69,29 @@ struct AccountStartup
 
 // One node of the account tree: the root, a group or an account. Every node but the root is
 // owned by its parent's children list. A node keeps the counters of its own transactions only;
-// the balance queries add up the subtree at each call.
-class Account final
+// the balance queries add up the subtree at each call. Addressing, the name rule (setName, over
+// every node of the tree) and the balances come from TreeNode.
+class Account final : public TreeNode<Account>
 {
 public:
     // An empty node: blank texts, zero counters, no children; a group starts expanded.
     Account(Account* parent, AccountList& list, int id, AccountType type);
     ~Account();
-    Account(const Account&) = delete;
-    Account& operator=(const Account&) = delete;
 
-    int getId() const { return m_id; }
     int getFlags() const { return m_flags; }
-    QString getName() const { return m_name; }
     QString getURL() const { return m_url; }
     QString getDescription() const { return m_description; }
     AccountType getType() const { return m_type; }
     bool isGroup() const { return m_type == AccountType::Group; }
     bool isExpanded() const { return (m_flags & ExpandedFlag) != 0; }
 
-    int getChildCount() const { return int(m_children.size()); }
-    // The child at row, or null when row is outside the children.
-    Account* getChildByIndex(int row) const;
-    // The parent's id, -1 for the root.
-    int getParentId() const;
-    // Position among the parent's children: 0 for the root, -1 when the parent does not hold it.
-    int getIndex() const;
-    // Depth below the root (the root is 0).
-    int getLevel() const;
-
-    // Own figures plus those of every descendant, added up at each call.
-    KvDecimal getBalance() const;
-    KvDecimal getRecBalance() const;
-    int getXCount() const;
+    // Own transaction count plus every descendant's, added up at each call.
+    int getXCount() const { return getSubtreeXCount(); }
 
     // This node and every node below it, each counted only when withGroups or it is no group.
     int getDescendantCount(bool withGroups) const;
     // Adds the id of every node below this one (not this one).
     void getDescendantIds(std::set<int>& ids) const;
-    // This node or a node below it with that id; null when none.
-    Account* getDescendantById(int id);
-    const Account* getDescendantById(int id) const;
-    // True for this node's own id and the id of any node below it.
-    bool isDescendant(int id) const;
-    // The first node in pre-order, this one first, named exactly the trimmed name; null if none.
-    Account* getDescendantByName(const QString& name);
-    const Account* getDescendantByName(const QString& name) const;
-    // The node at pre-order position index, this node being 0. The counter is consumed by the
-    // walk, so a caller may pass it on to the next sibling when null comes back.
-    Account* getDescendantByIndex(int& index);
-    const Account* getDescendantByIndex(int& index) const;
     // Appends the names of this subtree in pre-order; group names only with withGroups.
     void addChildrenToList(QList<QString>& names, bool withGroups) const;
 
@@ -126,10 +100,6 @@ public:
     QVariant getField(AccountField field) const;
     AccountInit getInit() const;
 
-    // Name rule: a name equal to the current one (after trimming) is accepted unchanged; an empty
-    // text, or a trimmed text that names any node of the tree, is refused; otherwise the trimmed
-    // text becomes the name. Sends nothing.
-    bool setName(const QString& text);
     // Sets name (trimmed first; accountChanged(id, Name) when accepted), type (unchecked),
     // description or web address (accountChanged(id, Property)). Returns false and changes
     // nothing for a refused name and for the computed fields.
@@ -163,29 +133,22 @@ public:
 
 private:
     friend class AccountList;
+    friend class TreeNode<Account>;
+
+    using Less = bool (*)(const Account*, const Account*);
 
     static constexpr int ExpandedFlag = 2;
     static constexpr qint32 RecordVersion = 2;
 
-    // Counter updates from the list's transaction slots.
-    void addTransaction(KvDecimal amount, bool cleared);
-    void removeTransaction(KvDecimal amount, bool cleared);
-    void moveCleared(KvDecimal oldAmount, bool oldCleared, KvDecimal newAmount, bool newCleared);
+    bool nameTaken(const QString& trimmed) const;
+    void announceSorted();
+    static Less lessFor(AccountField field, Qt::SortOrder order);
 
-    bool findIndex(int id, int& position) const;
-
-    int m_id;
     qint32 m_flags;
-    QString m_name;
     AccountType m_type;
     QString m_description;
     QString m_url;
-    qint32 m_xCount = 0;
-    KvDecimal m_balance;
-    KvDecimal m_recBalance;
-    Account* m_parent; // not owned; null for the root
     AccountList& m_list;
-    QList<Account*> m_children; // owned
 };
 
 // Orderings of sibling accounts used by Account::sort.

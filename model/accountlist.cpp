@@ -1,28 +1,16 @@
 #include "accountlist.h"
 
+#include "treelist.h"
+#include "treepartcheck.h"
 #include "xdata.h"
 #include "xitem.h"
-
-#include <QIODevice>
-#include <QStringList>
-
-#include <algorithm>
-#include <limits>
-#include <unordered_set>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The account side of a record, as the counters see it.
-struct AccountSide
-{
-    int account;
-    KvDecimal amount;
-    bool cleared; // pending (2) counts as cleared, like cleared (3)
-};
-
-AccountSide accountSide(const XData& data)
+// The account side of a record; pending (2) counts as cleared, like cleared (3).
+TreeList::RecordSide accountSide(const XData& data)
 {
     return {data.account, data.amount, data.accountStatus != 1};
 }
@@ -63,10 +51,7 @@ bool AccountList::accountExists(const QString& name) const
 
 const Account* AccountList::getAccountById(int id) const
 {
-    const Account* account = m_root.getDescendantById(id);
-    if (!account)
-        throw u"Bad Account id"_s;
-    return account;
+    return TreeList::requireById(m_root, id, u"Bad Account id"_s);
 }
 
 Account* AccountList::getAccountById(int id)
@@ -76,10 +61,7 @@ Account* AccountList::getAccountById(int id)
 
 const Account* AccountList::getAccountByName(const QString& name) const
 {
-    const Account* account = m_root.getDescendantByName(name);
-    if (!account)
-        throw u"Bad Account name"_s;
-    return account;
+    return TreeList::requireByName(m_root, name, u"Bad Account name"_s);
 }
 
 Account* AccountList::getAccountByName(const QString& name)
@@ -89,10 +71,7 @@ Account* AccountList::getAccountByName(const QString& name)
 
 const Account* AccountList::getAccountByIndex(int index) const
 {
-    const Account* account = index >= 0 ? m_root.getDescendantByIndex(index) : nullptr;
-    if (!account)
-        throw u"Bad Account index"_s;
-    return account;
+    return TreeList::requireByIndex(m_root, index, u"Bad Account index"_s);
 }
 
 Account* AccountList::getAccountByIndex(int index)
@@ -102,13 +81,8 @@ Account* AccountList::getAccountByIndex(int index)
 
 const Account* AccountList::getAccountByParent(int parentId, int row) const
 {
-    const Account* parent = m_root.getDescendantById(parentId);
-    if (!parent)
-        throw u"Error: Bad Parent Account id"_s;
-    const Account* child = parent->getChildByIndex(row);
-    if (!child)
-        throw u"Error: Bad Child Account index"_s;
-    return child;
+    return TreeList::requireByParent(m_root, parentId, row, u"Error: Bad Parent Account id"_s,
+                                     u"Error: Bad Child Account index"_s);
 }
 
 Account* AccountList::getAccountByParent(int parentId, int row)
@@ -126,20 +100,12 @@ QList<QString> AccountList::getAccounts(bool sorted, bool withGroups) const
 {
     QStringList names;
     m_root.addChildrenToList(names, withGroups);
-    if (sorted)
-        names.sort(Qt::CaseSensitive);
-    return names;
+    return TreeList::sortedIf(names, sorted);
 }
 
 void AccountList::getMap(QMap<int, QString>& map) const
 {
-    map.clear();
-    auto add = [&map](const Account& node, auto& self) -> void {
-        map.insert(node.getId(), node.getName());
-        for (int row = 0; row < node.getChildCount(); ++row)
-            self(*node.getChildByIndex(row), self);
-    };
-    add(m_root, add);
+    TreeList::fillMap(m_root, map);
 }
 
 int AccountList::insertAccount(int parentId, AccountType type, int row)
@@ -218,21 +184,8 @@ void AccountList::save(QDataStream& out) const
 
 namespace {
 
-// Nesting far beyond any budget, and far within the stack.
-constexpr int MaxDepth = 256;
 // The fewest bytes an account record of any version takes on file.
 constexpr qint64 MinRecordBytes = 48;
-// Node figures are added up over subtrees and with the transactions' amounts: all of them
-// together must leave room in 64 bits.
-constexpr qint64 MaxMagnitude = qint64(1) << 60;
-
-bool addMagnitude(qint64& total, qint64 value, qint64 limit)
-{
-    if (value < -limit || value > limit)
-        return false;
-    total += value < 0 ? -value : value;
-    return total <= limit;
-}
 
 // Walks the account part as stored, building nothing, to tell whether it may be read: every
 // count backed by the data left, nesting bounded, the root the group 0, ids unique and below
@@ -245,14 +198,7 @@ public:
     {
     }
 
-    bool walk()
-    {
-        qint32 nextId = 0;
-        if (!node(0))
-            return false;
-        m_in >> nextId;
-        return m_in.status() == QDataStream::Ok && m_maxId < nextId;
-    }
+    bool walk() { return node(0) && m_check.admitNextId(m_in); }
 
 private:
     bool node(int depth)
@@ -274,17 +220,11 @@ private:
             return false;
         if (depth == 0 && (id != 0 || AccountType(type) != AccountType::Group))
             return false;
-        if (id < 0 || !m_ids.insert(id).second)
-            return false;
-        m_maxId = std::max(m_maxId, id);
-        if (!addMagnitude(m_counts, xCount, std::numeric_limits<qint32>::max()) ||
-            !addMagnitude(m_balances, balance, MaxMagnitude) ||
-            !addMagnitude(m_recBalances, recBalance, MaxMagnitude))
+        if (!m_check.admitId(id) || !m_check.admitFigures(xCount, balance, recBalance))
             return false;
         if (childCount == 0)
             return true;
-        if (childCount < 0 || depth >= MaxDepth ||
-            childCount > m_in.device()->bytesAvailable() / MinRecordBytes)
+        if (!TreePartCheck::admitChildren(m_in, childCount, depth, MinRecordBytes))
             return false;
         for (qint32 i = 0; i < childCount; ++i) {
             if (!node(depth + 1))
@@ -294,29 +234,8 @@ private:
     }
 
     QDataStream& m_in;
-    std::unordered_set<qint32> m_ids;
-    qint32 m_maxId = 0;
-    qint64 m_counts = 0;
-    qint64 m_balances = 0;
-    qint64 m_recBalances = 0;
+    TreePartCheck m_check;
 };
-
-// Whether the account part that follows in the stream may be read. The walk runs inside a
-// transaction of the device, which is rolled back, so the real read starts where the walk did.
-// Device transactions do not nest: a caller already inside one cannot have the part walked.
-bool isReadableAccountPart(QDataStream& in)
-{
-    QIODevice* device = in.device();
-    if (!device || in.status() != QDataStream::Ok || device->isTransactionStarted())
-        return false;
-    device->startTransaction();
-    QDataStream walk(device);
-    walk.setVersion(in.version());
-    walk.setByteOrder(in.byteOrder());
-    const bool readable = AccountPartWalk(walk).walk();
-    device->rollbackTransaction();
-    return readable;
-}
 
 } // namespace
 
@@ -327,7 +246,9 @@ void AccountList::load(QDataStream& in)
     if (version > PartVersion)
         throw u"Account version too big"_s;
     clear();
-    if (!isReadableAccountPart(in)) {
+    const bool readable = TreePartCheck::isReadable(
+        in, [](QDataStream& walk) { return AccountPartWalk(walk).walk(); });
+    if (!readable) {
         in.setStatus(QDataStream::ReadCorruptData);
         emit reloaded();
         return;
@@ -350,12 +271,9 @@ void AccountList::xItemCreated(XItem& item)
     const XData& data = item.getXData();
     if (data.kind == XDataType::Free)
         return;
-    const AccountSide side = accountSide(data);
-    Account* account = recordAccount(side.account);
-    if (!account)
-        return;
-    account->addTransaction(side.amount, side.cleared);
-    emit accountChanged(account->getId(), AccountChange::Counters);
+    TreeRecordFollower::added(
+        accountSide(data), [this](int id) { return recordAccount(id); },
+        [this](int id) { emit accountChanged(id, AccountChange::Counters); });
 }
 
 void AccountList::xItemDeleted(XItem& item)
@@ -363,12 +281,9 @@ void AccountList::xItemDeleted(XItem& item)
     const XData& data = item.getXData();
     if (data.kind == XDataType::Free)
         return;
-    const AccountSide side = accountSide(data);
-    Account* account = recordAccount(side.account);
-    if (!account)
-        return;
-    account->removeTransaction(side.amount, side.cleared);
-    emit accountChanged(account->getId(), AccountChange::Counters);
+    TreeRecordFollower::removed(
+        accountSide(data), [this](int id) { return recordAccount(id); },
+        [this](int id) { emit accountChanged(id, AccountChange::Counters); });
 }
 
 void AccountList::xItemChanged(XItem& item, const XData& before)
@@ -376,37 +291,10 @@ void AccountList::xItemChanged(XItem& item, const XData& before)
     const XData& data = item.getXData();
     if (data.kind == XDataType::Free)
         return;
-    const AccountSide was = accountSide(before);
-    const AccountSide now = accountSide(data);
-
-    if (was.account != now.account) {
-        // The old account is settled and announced before the new one is looked at, so a
-        // refusal for the new one leaves the old one already updated.
-        if (Account* old = recordAccount(was.account)) {
-            old->removeTransaction(was.amount, was.cleared);
-            emit accountChanged(old->getId(), AccountChange::Counters);
-        }
-        if (Account* current = recordAccount(now.account)) {
-            current->addTransaction(now.amount, now.cleared);
-            emit accountChanged(current->getId(), AccountChange::Counters);
-        }
-        return;
-    }
-
-    if (was.amount == now.amount) {
-        if (was.cleared == now.cleared)
-            return;
-        // Only the clearing state moved: no group test on this path, as a record cannot have
-        // been admitted to a group in the first place.
-        if (Account* account = m_root.getDescendantById(now.account)) {
-            account->moveCleared(was.amount, was.cleared, now.amount, now.cleared);
-            emit accountChanged(account->getId(), AccountChange::Counters);
-        }
-        return;
-    }
-
-    if (Account* account = recordAccount(now.account)) {
-        account->moveCleared(was.amount, was.cleared, now.amount, now.cleared);
-        emit accountChanged(account->getId(), AccountChange::Counters);
-    }
+    // When only the clearing state moved there is no group test, as a record cannot have been
+    // admitted to a group in the first place.
+    TreeRecordFollower::changed(
+        accountSide(before), accountSide(data), [this](int id) { return recordAccount(id); },
+        [this](int id) { return m_root.getDescendantById(id); },
+        [this](int id) { emit accountChanged(id, AccountChange::Counters); });
 }

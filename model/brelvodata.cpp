@@ -1,5 +1,6 @@
 #include "brelvodata.h"
 
+#include "deflatedevice.h"
 #include "inflatedevice.h"
 #include "xitem.h"
 
@@ -110,10 +111,13 @@ void BrelvoData::save(const QString& path)
     const QString problem = saveProblem(path);
 
     // Everything is built before the file is touched: nothing that can fail here may leave a
-    // file cut short.
-    QByteArray block;
+    // file cut short. The block is compressed as it is written (the same bytes as compressing
+    // it whole), so the work overlaps and the uncompressed block is never held whole.
+    QByteArray compressed;
     {
-        QDataStream out(&block, QIODevice::WriteOnly);
+        DeflateDevice block;
+        block.open(QIODevice::WriteOnly);
+        QDataStream out(&block);
         out.setVersion(StreamVersion);
         out << xManager;
         envelopeList.save(out);
@@ -122,9 +126,10 @@ void BrelvoData::save(const QString& path)
         templateList.save(out);
         if (out.status() != QDataStream::Ok)
             throw problem;
+        compressed = block.finish();
+        if (compressed.isEmpty())
+            throw problem;
     }
-    const QByteArray compressed = qCompress(block, -1);
-    block = QByteArray();
     QByteArray file;
     {
         QDataStream out(&file, QIODevice::WriteOnly);

@@ -7,45 +7,14 @@
 using namespace Qt::StringLiterals;
 
 Envelope::Envelope(Envelope* parent, EnvelopeList& list, int id)
-    : m_id(id)
+    : TreeNode(parent, id)
     , m_includeInPlan(id != 0)
     , m_watchdog(id != 0)
-    , m_parent(parent)
     , m_list(list)
 {
 }
 
-Envelope::~Envelope()
-{
-    qDeleteAll(m_children);
-}
-
-Envelope* Envelope::getChildByIndex(int row) const
-{
-    if (row < 0 || row >= m_children.size())
-        return nullptr;
-    return m_children.at(row);
-}
-
-int Envelope::getParentId() const
-{
-    return m_parent ? m_parent->m_id : -1;
-}
-
-int Envelope::getIndex() const
-{
-    if (!m_parent)
-        return 0;
-    return int(m_parent->m_children.indexOf(this));
-}
-
-int Envelope::getLevel() const
-{
-    int level = 0;
-    for (const Envelope* node = m_parent; node; node = node->m_parent)
-        ++level;
-    return level;
-}
+Envelope::~Envelope() = default;
 
 QList<int> Envelope::getParents() const
 {
@@ -53,32 +22,6 @@ QList<int> Envelope::getParents() const
     for (const Envelope* node = m_parent; node; node = node->m_parent)
         ids.append(node->m_id);
     return ids;
-}
-
-KvDecimal Envelope::getBalance() const
-{
-    KvDecimal sum = m_balance;
-    for (const Envelope* child : m_children)
-        sum += child->getBalance();
-    return sum;
-}
-
-KvDecimal Envelope::getRecBalance() const
-{
-    KvDecimal sum = m_recBalance;
-    for (const Envelope* child : m_children)
-        sum += child->getRecBalance();
-    return sum;
-}
-
-int Envelope::getXCount(bool withDescendants) const
-{
-    int count = m_xCount;
-    if (withDescendants) {
-        for (const Envelope* child : m_children)
-            count += child->getXCount(true);
-    }
-    return count;
 }
 
 int Envelope::getDescendantCount() const
@@ -89,78 +32,11 @@ int Envelope::getDescendantCount() const
     return count;
 }
 
-const Envelope* Envelope::getDescendantById(int id) const
-{
-    if (m_id == id)
-        return this;
-    for (const Envelope* child : m_children) {
-        if (const Envelope* found = child->getDescendantById(id))
-            return found;
-    }
-    return nullptr;
-}
-
-Envelope* Envelope::getDescendantById(int id)
-{
-    return const_cast<Envelope*>(std::as_const(*this).getDescendantById(id));
-}
-
-bool Envelope::isDescendant(int id) const
-{
-    return getDescendantById(id) != nullptr;
-}
-
-const Envelope* Envelope::getDescendantByName(const QString& name) const
-{
-    const QString wanted = name.trimmed();
-    if (m_name == wanted)
-        return this;
-    for (const Envelope* child : m_children) {
-        if (const Envelope* found = child->getDescendantByName(wanted))
-            return found;
-    }
-    return nullptr;
-}
-
-Envelope* Envelope::getDescendantByName(const QString& name)
-{
-    return const_cast<Envelope*>(std::as_const(*this).getDescendantByName(name));
-}
-
-const Envelope* Envelope::getDescendantByIndex(int& index) const
-{
-    if (index == 0)
-        return this;
-    --index;
-    for (const Envelope* child : m_children) {
-        if (const Envelope* found = child->getDescendantByIndex(index))
-            return found;
-    }
-    return nullptr;
-}
-
-Envelope* Envelope::getDescendantByIndex(int& index)
-{
-    return const_cast<Envelope*>(std::as_const(*this).getDescendantByIndex(index));
-}
-
 void Envelope::addChildrenToList(QList<QString>& names) const
 {
     names.append(m_name);
     for (const Envelope* child : m_children)
         child->addChildrenToList(names);
-}
-
-bool Envelope::findIndex(int id, int& position) const
-{
-    if (m_id == id)
-        return true;
-    ++position;
-    for (const Envelope* child : m_children) {
-        if (child->findIndex(id, position))
-            return true;
-    }
-    return false;
 }
 
 QVariant Envelope::getField(EnvelopeField field) const
@@ -194,17 +70,9 @@ EnvelopeInit Envelope::getInit() const
                         m_watchdog, m_showBalance, m_showRecBalance};
 }
 
-bool Envelope::setName(const QString& text)
+bool Envelope::nameTaken(const QString& trimmed) const
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed == m_name)
-        return true;
-    if (text.isEmpty())
-        return false;
-    if (m_list.envelopeExists(trimmed))
-        return false;
-    m_name = trimmed;
-    return true;
+    return m_list.envelopeExists(trimmed);
 }
 
 bool Envelope::setField(EnvelopeField field, const QVariant& value)
@@ -293,72 +161,40 @@ int Envelope::detachChild(Envelope* child)
     return int(m_children.size());
 }
 
-void Envelope::sort(EnvelopeField field, Qt::SortOrder order, bool recursive)
+Envelope::Less Envelope::lessFor(EnvelopeField field, Qt::SortOrder order)
 {
     const bool ascending = order == Qt::AscendingOrder;
-    bool (*less)(const Envelope*, const Envelope*) = nullptr;
     switch (field) {
     case EnvelopeField::Name:
-        less = ascending ? sortEnvelopeNameLT : sortEnvelopeNameGT;
-        break;
+        return ascending ? sortEnvelopeNameLT : sortEnvelopeNameGT;
     case EnvelopeField::Balance:
-        less = ascending ? sortEnvelopeBalanceLT : sortEnvelopeBalanceGT;
-        break;
+        return ascending ? sortEnvelopeBalanceLT : sortEnvelopeBalanceGT;
     case EnvelopeField::RecBalance:
-        less = ascending ? sortEnvelopeRecBalanceLT : sortEnvelopeRecBalanceGT;
-        break;
+        return ascending ? sortEnvelopeRecBalanceLT : sortEnvelopeRecBalanceGT;
     default:
-        break;
+        return nullptr;
     }
-    if (less)
-        std::sort(m_children.begin(), m_children.end(), less);
-    if (recursive) {
-        for (Envelope* child : std::as_const(m_children))
-            child->sort(field, order, true);
-    }
-    if (less)
-        m_list.emitEnvelopeChanged(m_id, EnvelopeChange::Sorted);
+}
+
+void Envelope::announceSorted()
+{
+    m_list.emitEnvelopeChanged(m_id, EnvelopeChange::Sorted);
+}
+
+void Envelope::sort(EnvelopeField field, Qt::SortOrder order, bool recursive)
+{
+    sortChildren(field, order, recursive);
 }
 
 void Envelope::clear()
 {
-    qDeleteAll(m_children);
-    m_children.clear();
+    clearChildrenAndCounters();
     m_name.clear();
     m_description.clear();
     m_limit = KvDecimal();
-    m_xCount = 0;
-    m_balance = KvDecimal();
-    m_recBalance = KvDecimal();
     m_includeInPlan = false;
     m_watchdog = false;
     m_expanded = true;
-}
-
-void Envelope::addTransaction(KvDecimal amount, bool cleared)
-{
-    m_balance += amount;
-    if (cleared)
-        m_recBalance += amount;
-    ++m_xCount;
-}
-
-void Envelope::removeTransaction(KvDecimal amount, bool cleared)
-{
-    m_balance -= amount;
-    if (cleared)
-        m_recBalance -= amount;
-    --m_xCount;
-}
-
-void Envelope::moveCleared(KvDecimal oldAmount, bool oldCleared, KvDecimal newAmount,
-                           bool newCleared)
-{
-    m_balance += newAmount - oldAmount;
-    if (oldCleared)
-        m_recBalance -= oldAmount;
-    if (newCleared)
-        m_recBalance += newAmount;
 }
 
 void Envelope::initWatched()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kvdecimal.h"
+#include "treenode.h"
 
 #include <QDataStream>
 #include <QList>
@@ -49,18 +50,16 @@ struct EnvelopeInit
 // One envelope of the envelope tree. Any envelope may hold transactions and child envelopes;
 // every envelope but the root is owned by its parent's children list. An envelope keeps the
 // counters of its own transactions only; the balance queries add up the subtree at each call.
-class Envelope final
+// Addressing, the name rule (setName, over every envelope of this tree) and the balances come
+// from TreeNode.
+class Envelope final : public TreeNode<Envelope>
 {
 public:
     // Blank texts, limit 0, zero counters, expanded, both show flags on; include in plan and
     // watchdog on for every envelope but the root (id 0).
     Envelope(Envelope* parent, EnvelopeList& list, int id);
     ~Envelope();
-    Envelope(const Envelope&) = delete;
-    Envelope& operator=(const Envelope&) = delete;
 
-    int getId() const { return m_id; }
-    QString getName() const { return m_name; }
     QString getDescription() const { return m_description; }
     KvDecimal getLimit() const { return m_limit; }
     bool isInPlan() const { return m_includeInPlan; }
@@ -69,37 +68,17 @@ public:
     bool isShowRecBalance() const { return m_showRecBalance; }
     bool isExpanded() const { return m_expanded; }
 
-    int getChildCount() const { return int(m_children.size()); }
-    // The child at row, or null when row is outside the children.
-    Envelope* getChildByIndex(int row) const;
-    // The parent's id, -1 for the root.
-    int getParentId() const;
-    // Position among the parent's children: 0 for the root, -1 when the parent does not hold it.
-    int getIndex() const;
-    // Depth below the root (the root is 0).
-    int getLevel() const;
     // Ancestor ids, the parent first and the root last; empty for the root.
     QList<int> getParents() const;
 
-    // Own figures plus those of every descendant, added up at each call.
-    KvDecimal getBalance() const;
-    KvDecimal getRecBalance() const;
     // Own transaction count, plus every descendant's when withDescendants.
-    int getXCount(bool withDescendants) const;
+    int getXCount(bool withDescendants) const
+    {
+        return withDescendants ? getSubtreeXCount() : m_xCount;
+    }
 
     // This envelope and every envelope below it.
     int getDescendantCount() const;
-    // This envelope or one below it with that id; null when none.
-    Envelope* getDescendantById(int id);
-    const Envelope* getDescendantById(int id) const;
-    // True for this envelope's own id and the id of any envelope below it.
-    bool isDescendant(int id) const;
-    // The first envelope in pre-order, this one first, named exactly the trimmed name.
-    Envelope* getDescendantByName(const QString& name);
-    const Envelope* getDescendantByName(const QString& name) const;
-    // The envelope at pre-order position index, this one being 0; the counter is consumed.
-    Envelope* getDescendantByIndex(int& index);
-    const Envelope* getDescendantByIndex(int& index) const;
     // Appends every name of the subtree in pre-order, this envelope first.
     void addChildrenToList(QList<QString>& names) const;
 
@@ -109,8 +88,6 @@ public:
     QVariant getField(EnvelopeField field) const;
     EnvelopeInit getInit() const;
 
-    // The account tree's name rule, over every envelope of this tree. Sends nothing.
-    bool setName(const QString& text);
     // Name (trimmed first; envelopeChanged(id, Name) when accepted, false when refused); limit
     // from the value's text as money (no number gives 0); description; plan and watchdog flags
     // (envelopeChanged(id, Property)). The computed fields return false and change nothing.
@@ -150,32 +127,27 @@ public:
 
 private:
     friend class EnvelopeList;
+    friend class TreeNode<Envelope>;
+
+    using Less = bool (*)(const Envelope*, const Envelope*);
 
     static constexpr qint32 RecordVersion = 2;
 
-    void addTransaction(KvDecimal amount, bool cleared);
-    void removeTransaction(KvDecimal amount, bool cleared);
-    void moveCleared(KvDecimal oldAmount, bool oldCleared, KvDecimal newAmount, bool newCleared);
+    bool nameTaken(const QString& trimmed) const;
+    void announceSorted();
+    static Less lessFor(EnvelopeField field, Qt::SortOrder order);
     // Sets the watched balance of this subtree to each envelope's subtree balance.
     void initWatched();
-    bool findIndex(int id, int& position) const;
 
-    int m_id;
-    QString m_name;
     KvDecimal m_limit;
     QString m_description;
     bool m_includeInPlan;
     bool m_watchdog;
     bool m_showBalance = true;
     bool m_showRecBalance = true;
-    qint32 m_xCount = 0;
-    KvDecimal m_balance;
-    KvDecimal m_recBalance;
     bool m_expanded = true;
     KvDecimal m_watchedBalance; // memory only, never stored
-    Envelope* m_parent;         // not owned; null for the root
     EnvelopeList& m_list;
-    QList<Envelope*> m_children; // owned
 };
 
 // Orderings of sibling envelopes used by Envelope::sort.

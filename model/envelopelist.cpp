@@ -1,28 +1,18 @@
 #include "envelopelist.h"
 
+#include "treelist.h"
+#include "treepartcheck.h"
 #include "xdata.h"
 #include "xitem.h"
 
-#include <QIODevice>
-#include <QStringList>
-
 #include <algorithm>
-#include <limits>
-#include <unordered_set>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The envelope side of a record, as the counters see it.
-struct EnvelopeSide
-{
-    int envelope;
-    KvDecimal amount;
-    bool cleared; // pending (2) counts as cleared, like cleared (3)
-};
-
-EnvelopeSide envelopeSide(const XData& data)
+// The envelope side of a record; pending (2) counts as cleared, like cleared (3).
+TreeList::RecordSide envelopeSide(const XData& data)
 {
     return {data.envelope, data.amount, data.envelopeStatus != 1};
 }
@@ -67,10 +57,7 @@ bool EnvelopeList::envelopeExists(const QString& name) const
 
 const Envelope* EnvelopeList::getEnvelopeById(int id) const
 {
-    const Envelope* envelope = m_root.getDescendantById(id);
-    if (!envelope)
-        throw u"Error: Bad Envelope id"_s;
-    return envelope;
+    return TreeList::requireById(m_root, id, u"Error: Bad Envelope id"_s);
 }
 
 Envelope* EnvelopeList::getEnvelopeById(int id)
@@ -80,10 +67,7 @@ Envelope* EnvelopeList::getEnvelopeById(int id)
 
 const Envelope* EnvelopeList::getEnvelopeByName(const QString& name) const
 {
-    const Envelope* envelope = m_root.getDescendantByName(name);
-    if (!envelope)
-        throw u"Error: Bad Envelope name"_s;
-    return envelope;
+    return TreeList::requireByName(m_root, name, u"Error: Bad Envelope name"_s);
 }
 
 Envelope* EnvelopeList::getEnvelopeByName(const QString& name)
@@ -93,10 +77,7 @@ Envelope* EnvelopeList::getEnvelopeByName(const QString& name)
 
 const Envelope* EnvelopeList::getEnvelopeByIndex(int index) const
 {
-    const Envelope* envelope = index >= 0 ? m_root.getDescendantByIndex(index) : nullptr;
-    if (!envelope)
-        throw u"Error: Bad Envelope index"_s;
-    return envelope;
+    return TreeList::requireByIndex(m_root, index, u"Error: Bad Envelope index"_s);
 }
 
 Envelope* EnvelopeList::getEnvelopeByIndex(int index)
@@ -106,13 +87,8 @@ Envelope* EnvelopeList::getEnvelopeByIndex(int index)
 
 const Envelope* EnvelopeList::getEnvelopeByParent(int parentId, int row) const
 {
-    const Envelope* parent = m_root.getDescendantById(parentId);
-    if (!parent)
-        throw u"Error: Bad Parent Envelope id"_s;
-    const Envelope* child = parent->getChildByIndex(row);
-    if (!child)
-        throw u"Error: Bad Child Envelope index"_s;
-    return child;
+    return TreeList::requireByParent(m_root, parentId, row, u"Error: Bad Parent Envelope id"_s,
+                                     u"Error: Bad Child Envelope index"_s);
 }
 
 Envelope* EnvelopeList::getEnvelopeByParent(int parentId, int row)
@@ -124,20 +100,12 @@ QList<QString> EnvelopeList::getEnvelopes(bool sorted) const
 {
     QStringList names;
     m_root.addChildrenToList(names);
-    if (sorted)
-        names.sort(Qt::CaseSensitive);
-    return names;
+    return TreeList::sortedIf(names, sorted);
 }
 
 void EnvelopeList::getMap(QMap<int, QString>& map) const
 {
-    map.clear();
-    auto add = [&map](const Envelope& node, auto& self) -> void {
-        map.insert(node.getId(), node.getName());
-        for (int row = 0; row < node.getChildCount(); ++row)
-            self(*node.getChildByIndex(row), self);
-    };
-    add(m_root, add);
+    TreeList::fillMap(m_root, map);
 }
 
 int EnvelopeList::insertEnvelope(int parentId, int row)
@@ -223,21 +191,8 @@ void EnvelopeList::save(QDataStream& out) const
 
 namespace {
 
-// Nesting far beyond any budget, and far within the stack.
-constexpr int MaxDepth = 256;
 // The fewest bytes an envelope record of any version takes on file.
 constexpr qint64 MinRecordBytes = 51;
-// Envelope figures are added up over subtrees and with the transactions' amounts: all of them
-// together must leave room in 64 bits.
-constexpr qint64 MaxMagnitude = qint64(1) << 60;
-
-bool addMagnitude(qint64& total, qint64 value, qint64 limit)
-{
-    if (value < -limit || value > limit)
-        return false;
-    total += value < 0 ? -value : value;
-    return total <= limit;
-}
 
 // Walks the envelope part as stored, building nothing, to tell whether it may be read: every
 // count backed by the data left, nesting bounded, the root 0, ids unique and below the next
@@ -250,14 +205,7 @@ public:
     {
     }
 
-    bool walk()
-    {
-        qint32 nextId = 0;
-        if (!node(0))
-            return false;
-        m_in >> nextId;
-        return m_in.status() == QDataStream::Ok && m_maxId < nextId;
-    }
+    bool walk() { return node(0) && m_check.admitNextId(m_in); }
 
 private:
     bool node(int depth)
@@ -275,16 +223,12 @@ private:
             recBalance >> flag >> childCount;
         if (m_in.status() != QDataStream::Ok)
             return false;
-        if ((depth == 0 && id != 0) || id < 0 || !m_ids.insert(id).second)
+        if ((depth == 0 && id != 0) || !m_check.admitId(id))
             return false;
-        m_maxId = std::max(m_maxId, id);
-        if (!addMagnitude(m_counts, xCount, std::numeric_limits<qint32>::max()) ||
-            !addMagnitude(m_balances, balance, MaxMagnitude) ||
-            !addMagnitude(m_recBalances, recBalance, MaxMagnitude))
+        if (!m_check.admitFigures(xCount, balance, recBalance))
             return false;
         if (childCount != 0) {
-            if (childCount < 0 || depth >= MaxDepth ||
-                childCount > m_in.device()->bytesAvailable() / MinRecordBytes)
+            if (!TreePartCheck::admitChildren(m_in, childCount, depth, MinRecordBytes))
                 return false;
             for (qint32 i = 0; i < childCount; ++i) {
                 if (!node(depth + 1))
@@ -297,29 +241,8 @@ private:
     }
 
     QDataStream& m_in;
-    std::unordered_set<qint32> m_ids;
-    qint32 m_maxId = 0;
-    qint64 m_counts = 0;
-    qint64 m_balances = 0;
-    qint64 m_recBalances = 0;
+    TreePartCheck m_check;
 };
-
-// Whether the envelope part that follows in the stream may be read. The walk runs inside a
-// transaction of the device, which is rolled back, so the real read starts where the walk did.
-// Device transactions do not nest: a caller already inside one cannot have the part walked.
-bool isReadableEnvelopePart(QDataStream& in)
-{
-    QIODevice* device = in.device();
-    if (!device || in.status() != QDataStream::Ok || device->isTransactionStarted())
-        return false;
-    device->startTransaction();
-    QDataStream walk(device);
-    walk.setVersion(in.version());
-    walk.setByteOrder(in.byteOrder());
-    const bool readable = EnvelopePartWalk(walk).walk();
-    device->rollbackTransaction();
-    return readable;
-}
 
 } // namespace
 
@@ -330,7 +253,9 @@ void EnvelopeList::load(QDataStream& in)
     if (version > PartVersion)
         throw u"Envelope version too big"_s;
     clear();
-    if (!isReadableEnvelopePart(in)) {
+    const bool readable = TreePartCheck::isReadable(
+        in, [](QDataStream& walk) { return EnvelopePartWalk(walk).walk(); });
+    if (!readable) {
         in.setStatus(QDataStream::ReadCorruptData);
         emit reloaded();
         return;
@@ -351,12 +276,9 @@ void EnvelopeList::xItemCreated(XItem& item)
     const XData& data = item.getXData();
     if (data.kind == XDataType::Free)
         return;
-    const EnvelopeSide side = envelopeSide(data);
-    Envelope* envelope = recordEnvelope(side.envelope);
-    if (!envelope)
-        return;
-    envelope->addTransaction(side.amount, side.cleared);
-    emit envelopeChanged(envelope->getId(), EnvelopeChange::Counters);
+    TreeRecordFollower::added(
+        envelopeSide(data), [this](int id) { return recordEnvelope(id); },
+        [this](int id) { emit envelopeChanged(id, EnvelopeChange::Counters); });
 }
 
 void EnvelopeList::xItemDeleted(XItem& item)
@@ -364,12 +286,9 @@ void EnvelopeList::xItemDeleted(XItem& item)
     const XData& data = item.getXData();
     if (data.kind == XDataType::Free)
         return;
-    const EnvelopeSide side = envelopeSide(data);
-    Envelope* envelope = recordEnvelope(side.envelope);
-    if (!envelope)
-        return;
-    envelope->removeTransaction(side.amount, side.cleared);
-    emit envelopeChanged(envelope->getId(), EnvelopeChange::Counters);
+    TreeRecordFollower::removed(
+        envelopeSide(data), [this](int id) { return recordEnvelope(id); },
+        [this](int id) { emit envelopeChanged(id, EnvelopeChange::Counters); });
 }
 
 void EnvelopeList::xItemChanged(XItem& item, const XData& before)
@@ -377,24 +296,10 @@ void EnvelopeList::xItemChanged(XItem& item, const XData& before)
     const XData& data = item.getXData();
     if (data.kind == XDataType::Free)
         return;
-    const EnvelopeSide was = envelopeSide(before);
-    const EnvelopeSide now = envelopeSide(data);
-
-    if (was.envelope != now.envelope) {
-        if (Envelope* old = recordEnvelope(was.envelope)) {
-            old->removeTransaction(was.amount, was.cleared);
-            emit envelopeChanged(old->getId(), EnvelopeChange::Counters);
-        }
-        if (Envelope* current = recordEnvelope(now.envelope)) {
-            current->addTransaction(now.amount, now.cleared);
-            emit envelopeChanged(current->getId(), EnvelopeChange::Counters);
-        }
-        return;
-    }
-    if (was.amount == now.amount && was.cleared == now.cleared)
-        return;
-    if (Envelope* envelope = recordEnvelope(now.envelope)) {
-        envelope->moveCleared(was.amount, was.cleared, now.amount, now.cleared);
-        emit envelopeChanged(envelope->getId(), EnvelopeChange::Counters);
-    }
+    const auto find = [this](int id) {
+        return recordEnvelope(id);
+    };
+    TreeRecordFollower::changed(
+        envelopeSide(before), envelopeSide(data), find, find,
+        [this](int id) { emit envelopeChanged(id, EnvelopeChange::Counters); });
 }

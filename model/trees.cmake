@@ -6,4 +6,7 @@ target_sources(brelvo_model PRIVATE
     envelope.cpp
     envelope.h
     envelopelist.cpp
-    envelopelist.h)
+    envelopelist.h
+    treelist.h
+    treenode.h
+    treepartcheck.h)

@@ -129,11 +129,11 @@ void decodeUnits(const uchar*& p, char16_t* field, int count)
 
 void XData::load(QDataStream& in, qint32 partVersion)
 {
-    zero();
     // Up to stream version 12 every field has a fixed big-endian size (a date is its Julian day
     // in 4 bytes, 0 for none), so a record is read in one piece and decoded here: reading it
     // field by field costs more than the decompression of a large file.
     if (in.version() > QDataStream::Qt_4_9 || in.byteOrder() != QDataStream::BigEndian) {
+        zero();
         loadFields(*this, in, partVersion);
         return;
     }
@@ -154,8 +154,12 @@ void XData::load(QDataStream& in, qint32 partVersion)
     const auto julian = [&p] {
         const quint32 day = qFromBigEndian<quint32>(p);
         p += 4;
-        return day == 0 ? QDate() : QDate::fromJulianDay(day);
+        return XDate::fromJulianDay(day);
     };
+    // Every field is written below, so the record is not zeroed first: a large file's records
+    // are touched once, not twice.
+    deleting = false;
+    importing = false;
     kind = narrowKind(int32());
     account = int32();
     envelope = int32();
@@ -170,5 +174,7 @@ void XData::load(QDataStream& in, qint32 partVersion)
     decodeUnits(p, code, CodeSize);
     decodeUnits(p, memo, TextSize);
     decodeUnits(p, payee, TextSize);
-    decodeUnits(p, importSignature, partVersion < 6 ? 40 : TextSize);
+    const int signatureUnits = partVersion < 6 ? 40 : TextSize;
+    decodeUnits(p, importSignature, signatureUnits);
+    std::fill(importSignature + signatureUnits, importSignature + TextSize, char16_t(0));
 }

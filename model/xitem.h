@@ -106,6 +106,15 @@ protected:
         bool& m_flag;
     };
 
+    // Shared by the lines of a split. splitOfLine() is the split's wrapper; clearSplitLine()
+    // zeroes the line and lets the split follow the remaining lines (unless the split itself is
+    // going); updateSplitOfLine() lets the split follow this line. Both ignore re-entry.
+    XItem& splitOfLine() const;
+    void clearSplitLine();
+    void updateSplitOfLine();
+    // Throws invalidMessage() unless the record is of that kind and passes recordValid.
+    void requireValidKind(XDataType kind) const;
+
     XManager& store() const { return m_store; }
     // The record for writing, through the write guard.
     XData& data();

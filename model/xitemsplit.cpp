@@ -341,17 +341,12 @@ void clearLine(XManager& store, XData& record)
 
 } // namespace
 
-XActMultKidItem::XActMultKidItem(int xid, XManager& store)
-    : XItem(xid, store)
-{
-}
-
-XItem& XActMultKidItem::getMultMom() const
+XItem& XItem::splitOfLine() const
 {
     return store().getXItem(getXData().parentXid);
 }
 
-void XActMultKidItem::clear()
+void XItem::clearSplitLine()
 {
     if (m_clearing)
         return;
@@ -359,19 +354,44 @@ void XActMultKidItem::clear()
     clearLine(store(), data());
 }
 
-void XActMultKidItem::update()
+void XItem::updateSplitOfLine()
 {
     if (m_updating)
         return;
     FlagUp updating(m_updating);
-    getMultMom().update();
+    splitOfLine().update();
+}
+
+void XItem::requireValidKind(XDataType kind) const
+{
+    const XData& r = getXData();
+    if (r.kind != kind || !recordValid(r))
+        throw invalidMessage();
+}
+
+XActMultKidItem::XActMultKidItem(int xid, XManager& store)
+    : XItem(xid, store)
+{
+}
+
+XItem& XActMultKidItem::getMultMom() const
+{
+    return splitOfLine();
+}
+
+void XActMultKidItem::clear()
+{
+    clearSplitLine();
+}
+
+void XActMultKidItem::update()
+{
+    updateSplitOfLine();
 }
 
 bool XActMultKidItem::isValid() const
 {
-    const XData& r = getXData();
-    if (r.kind != XDataType::ActMultKid || !recordValid(r))
-        throw invalidMessage();
+    requireValidKind(XDataType::ActMultKid);
     return true;
 }
 
@@ -408,30 +428,22 @@ XActMultKidXferItem::XActMultKidXferItem(int xid, XManager& store)
 
 XItem& XActMultKidXferItem::getMultMom() const
 {
-    return store().getXItem(getXData().parentXid);
+    return splitOfLine();
 }
 
 void XActMultKidXferItem::clear()
 {
-    if (m_clearing)
-        return;
-    FlagUp clearing(m_clearing);
-    clearLine(store(), data());
+    clearSplitLine();
 }
 
 void XActMultKidXferItem::update()
 {
-    if (m_updating)
-        return;
-    FlagUp updating(m_updating);
-    getMultMom().update();
+    updateSplitOfLine();
 }
 
 bool XActMultKidXferItem::isValid() const
 {
-    const XData& r = getXData();
-    if (r.kind != XDataType::ActMultKidXfer || !recordValid(r))
-        throw invalidMessage();
+    requireValidKind(XDataType::ActMultKidXfer);
     return true;
 }
 
@@ -489,30 +501,22 @@ XEnvMultKidXferItem::XEnvMultKidXferItem(int xid, XManager& store)
 
 XItem& XEnvMultKidXferItem::getMultMom() const
 {
-    return store().getXItem(getXData().parentXid);
+    return splitOfLine();
 }
 
 void XEnvMultKidXferItem::clear()
 {
-    if (m_clearing)
-        return;
-    FlagUp clearing(m_clearing);
-    clearLine(store(), data());
+    clearSplitLine();
 }
 
 void XEnvMultKidXferItem::update()
 {
-    if (m_updating)
-        return;
-    FlagUp updating(m_updating);
-    getMultMom().update();
+    updateSplitOfLine();
 }
 
 bool XEnvMultKidXferItem::isValid() const
 {
-    const XData& r = getXData();
-    if (r.kind != XDataType::EnvMultKidXfer || !recordValid(r))
-        throw invalidMessage();
+    requireValidKind(XDataType::EnvMultKidXfer);
     return true;
 }
 

@@ -37,12 +37,13 @@ struct FileRecord
     QString signature;
 };
 
-// A free record as the program leaves one: every field zero.
+// A free record as the program writes one: every field zero, but for the statuses, which the
+// file keeps as 3 for anything other than 1.
 inline FileRecord freeRecord()
 {
     FileRecord r;
     r.account = r.envelope = r.parent = r.partner = 0;
-    r.accountStatus = r.envelopeStatus = 0;
+    r.accountStatus = r.envelopeStatus = 3;
     return r;
 }
 

@@ -246,7 +246,7 @@ private slots:
     void olderFormsLoad_data();
     void olderFormsLoad();
     void seedCorpusIsCurrent();
-    void largeBlockLoads();
+    void largeBlockSurvivesARoundTrip();
 
     void damagedFileIsRefused_data();
     void damagedFileIsRefused();
@@ -401,7 +401,7 @@ void TestDataFile::seedCorpusIsCurrent()
     }
 }
 
-void TestDataFile::largeBlockLoads()
+void TestDataFile::largeBlockSurvivesARoundTrip()
 {
     const DataFileWriter writer(largeBudget());
     QVERIFY(writer.block().size() >= InflateDevice::ThreadedSize);
@@ -411,6 +411,13 @@ void TestDataFile::largeBlockLoads()
     doc.load(file);
     QCOMPARE(doc.xManager.getCount(), 20000);
     QVERIFY(doc.isValid());
+
+    // Saved again, the block is the one written, compressed as qCompress does it whole.
+    doc.save(path(u"large-again.brv"_s));
+    const QByteArray again = readAll(path(u"large-again.brv"_s)).mid(28);
+    QVERIFY(qUncompress(again) == writer.block());
+    QVERIFY(again == qCompress(writer.block(), -1));
+
     const QList<int> free = fixture::drainFreeXids(doc.xManager);
     QCOMPARE(free.size(), 20000);
     QCOMPARE(free.first(), 19999);
