@@ -12,10 +12,7 @@
 //
 // Usage: bench_datafile [transactions] [folder]   (default 1000000, the temporary folder)
 
-// The budget generator of the model benchmark, taken whole; its own main is renamed away.
-#define main benchModelMain
-#include "bench_model.cpp"
-#undef main
+#include "budgetgenerator.h"
 
 #include "brelvodata.h"
 
@@ -26,6 +23,8 @@
 #include <QTemporaryDir>
 
 #include <unistd.h>
+
+using namespace bench;
 
 namespace {
 
