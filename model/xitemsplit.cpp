@@ -3,6 +3,7 @@
 #include "envelope.h"
 #include "envelopelist.h"
 #include "xindex.h"
+#include "xitem_p.h"
 #include "xmanager.h"
 #include "xtemplate.h"
 
@@ -24,7 +25,99 @@ bool splitOpenForUpdate(XManager& store, int splitXid)
     return !store.getXItemPrivate(splitXid).isClearing();
 }
 
+// The two split kinds differ only in which line kinds they hold and in the rules below; the
+// walks over their lines are one.
+
+bool isAccountSplitLine(XDataType kind)
+{
+    return kind == XDataType::ActMultKid || kind == XDataType::ActMultKidXfer;
+}
+
+bool isEnvelopeSplitLine(XDataType kind)
+{
+    return kind == XDataType::EnvMultKidXfer;
+}
+
+// A line's part of its split's amount: an account split's envelope line counts in the split's
+// sign, and every transfer line (of either split) against it.
+KvDecimal shareOfSplit(const XData& line)
+{
+    return line.kind == XDataType::ActMultKid ? line.amount : -line.amount;
+}
+
+XItem& lineOfSplit(XManager& store, int splitXid, int xid, bool (*isLine)(XDataType),
+                   const QString& wrongKind)
+{
+    XItem& kid = store.getXItem(xid);
+    const XData& r = kid.getXData();
+    if (!isLine(r.kind))
+        throw wrongKind;
+    if (r.parentXid != splitXid)
+        throw u"Attempt to fetch child from wrong mult mom."_s;
+    return kid;
+}
+
+void deleteLines(XManager& store, const XIndex& kids)
+{
+    for (const XIndexItem& entry : kids)
+        store.deleteXItem(store.getXItemPrivate(entry.xid));
+}
+
+// Brings every line's date and memo to the split's and returns the split's amount by its lines.
+KvDecimal followSplit(XManager& store, const XIndex& kids, const XData& split)
+{
+    KvDecimal sum;
+    const QString payee = split.getPayee();
+    for (const XIndexItem& entry : kids) {
+        XItem& kid = store.getXItemPrivate(entry.xid);
+        const XData& line = kid.getXData();
+        sum += shareOfSplit(line);
+        if (line.kind == XDataType::ActMultKidXfer) {
+            // The transfer rule: the receiving account is never dated before the payment.
+            if ((line.amount.count() < 0 && line.date > split.date) ||
+                (line.amount.count() > 0 && line.date < split.date))
+                kid.setFieldPrivate(XDataField::Date, split.date.toDate());
+        } else if (line.date != split.date) {
+            kid.setFieldPrivate(XDataField::Date, split.date.toDate());
+        }
+        if (line.getMemo() != payee)
+            kid.setFieldPrivate(XDataField::Memo, payee);
+    }
+    return sum;
+}
+
+// Whether every line is of a kind the split holds and the lines add up to the split's amount.
+// A line that is not valid throws its own message.
+bool linesAddUp(XManager& store, const XIndex& kids, const XData& split, bool (*isLine)(XDataType))
+{
+    KvDecimal sum;
+    for (const XIndexItem& entry : kids) {
+        const XData& line = store.getXData(entry.xid);
+        if (!isLine(line.kind))
+            return false;
+        store.getXItemPrivate(entry.xid).isValid();
+        sum += shareOfSplit(line);
+    }
+    return sum == split.amount;
+}
+
 } // namespace
+
+XTemplate XItemDetail::simpleOnRootEnvelope(const XData& record)
+{
+    XTemplate t;
+    t.type = XTemplateType::Simple;
+    t.account = record.account;
+    t.envelope = 0;
+    t.date = record.date;
+    t.accountStatus = record.accountStatus;
+    t.envelopeStatus = 1;
+    t.amount = record.amount;
+    t.code = record.getCode();
+    t.memo = record.getMemo();
+    t.payee = record.getPayee();
+    return t;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Account split
@@ -41,13 +134,7 @@ XIndex XActMultMomItem::getKidIndex() const
 
 XItem& XActMultMomItem::getKidItem(int xid) const
 {
-    XItem& kid = store().getXItem(xid);
-    const XData& r = kid.getXData();
-    if (r.kind != XDataType::ActMultKid && r.kind != XDataType::ActMultKidXfer)
-        throw u"Act Mult kid is wrong type."_s;
-    if (r.parentXid != m_xid)
-        throw u"Attempt to fetch child from wrong mult mom."_s;
-    return kid;
+    return lineOfSplit(store(), m_xid, xid, isAccountSplitLine, u"Act Mult kid is wrong type."_s);
 }
 
 bool XActMultMomItem::includesEnvelope(int envelopeId, bool withDescendants,
@@ -71,9 +158,7 @@ void XActMultMomItem::clear()
     if (m_clearing)
         return;
     FlagUp clearing(m_clearing);
-    const XIndex kids = getKidIndex();
-    for (const XIndexItem& entry : kids)
-        store().deleteXItem(store().getXItemPrivate(entry.xid));
+    deleteLines(store(), getKidIndex());
     zeroRecord();
 }
 
@@ -82,27 +167,8 @@ void XActMultMomItem::update()
     if (m_updating)
         return;
     FlagUp updating(m_updating);
-    const XData& self = getXData();
-    const KvDecimal remembered = self.amount;
-    KvDecimal sum;
-    const XIndex kids = getKidIndex();
-    for (const XIndexItem& entry : kids) {
-        XItem& kid = store().getXItemPrivate(entry.xid);
-        const XData& line = kid.getXData();
-        const bool transfer = line.kind == XDataType::ActMultKidXfer;
-        sum += transfer ? -line.amount : line.amount;
-        if (transfer) {
-            // The transfer rule: the receiving account is never dated before the payment.
-            if ((line.amount.count() < 0 && line.date > self.date) ||
-                (line.amount.count() > 0 && line.date < self.date))
-                kid.setFieldPrivate(XDataField::Date, self.date.toDate());
-        } else if (line.date != self.date) {
-            kid.setFieldPrivate(XDataField::Date, self.date.toDate());
-        }
-        const QString payee = self.getPayee();
-        if (line.getMemo() != payee)
-            kid.setFieldPrivate(XDataField::Memo, payee);
-    }
+    const KvDecimal remembered = getXData().amount;
+    const KvDecimal sum = followSplit(store(), getKidIndex(), getXData());
     if (sum != remembered)
         setFieldPrivate(XDataField::Amount, sum.toDouble());
 }
@@ -110,22 +176,8 @@ void XActMultMomItem::update()
 bool XActMultMomItem::isValid() const
 {
     const XData& r = getXData();
-    bool ok = r.kind == XDataType::ActMultMom && recordValid(r);
-    KvDecimal sum;
-    if (ok) {
-        const XIndex kids = getKidIndex();
-        for (const XIndexItem& entry : kids) {
-            const XData& line = store().getXData(entry.xid);
-            if (line.kind != XDataType::ActMultKid && line.kind != XDataType::ActMultKidXfer) {
-                ok = false;
-                break;
-            }
-            // A line that is not valid throws its own message.
-            store().getXItemPrivate(entry.xid).isValid();
-            sum += line.kind == XDataType::ActMultKidXfer ? -line.amount : line.amount;
-        }
-    }
-    if (!ok || sum != r.amount)
+    if (r.kind != XDataType::ActMultMom || !recordValid(r) ||
+        !linesAddUp(store(), getKidIndex(), r, isAccountSplitLine))
         throw invalidMessage();
     return true;
 }
@@ -161,17 +213,9 @@ QString XActMultMomItem::invalidMessage() const
 
 bool XActMultMomItem::canSetField(XDataField field) const
 {
-    switch (field) {
-    case XDataField::Account:
-    case XDataField::Date:
-    case XDataField::AccountStatus:
-    case XDataField::Code:
-    case XDataField::Memo:
-    case XDataField::Payee:
-        return true;
-    default:
-        return false;
-    }
+    return XItemDetail::isOneOf(field,
+                                {XDataField::Account, XDataField::Date, XDataField::AccountStatus,
+                                 XDataField::Code, XDataField::Memo, XDataField::Payee});
 }
 
 void XActMultMomItem::breakActXfer()
@@ -187,18 +231,7 @@ void XActMultMomItem::breakActXfer()
         const XData& line = store().getXData(entry.xid);
         if (line.kind != XDataType::ActMultKidXfer || line.account == -1 || line.account == deleted)
             continue;
-        XTemplate t;
-        t.type = XTemplateType::Simple;
-        t.account = line.account;
-        t.envelope = 0;
-        t.date = line.date;
-        t.accountStatus = line.accountStatus;
-        t.envelopeStatus = 1;
-        t.amount = line.amount;
-        t.code = line.getCode();
-        t.memo = line.getMemo();
-        t.payee = line.getPayee();
-        store().createXItem(t);
+        store().createXItem(XItemDetail::simpleOnRootEnvelope(line));
     }
 }
 
@@ -217,13 +250,7 @@ XIndex XEnvMultMomItem::getKidIndex() const
 
 XItem& XEnvMultMomItem::getKidItem(int xid) const
 {
-    XItem& kid = store().getXItem(xid);
-    const XData& r = kid.getXData();
-    if (r.kind != XDataType::EnvMultKidXfer)
-        throw u"Env Mult kid is wrong type."_s;
-    if (r.parentXid != m_xid)
-        throw u"Attempt to fetch child from wrong mult mom."_s;
-    return kid;
+    return lineOfSplit(store(), m_xid, xid, isEnvelopeSplitLine, u"Env Mult kid is wrong type."_s);
 }
 
 void XEnvMultMomItem::clear()
@@ -231,9 +258,7 @@ void XEnvMultMomItem::clear()
     if (m_clearing)
         return;
     FlagUp clearing(m_clearing);
-    const XIndex kids = getKidIndex();
-    for (const XIndexItem& entry : kids)
-        store().deleteXItem(store().getXItemPrivate(entry.xid));
+    deleteLines(store(), getKidIndex());
     zeroRecord();
 }
 
@@ -242,20 +267,8 @@ void XEnvMultMomItem::update()
     if (m_updating)
         return;
     FlagUp updating(m_updating);
-    const XData& self = getXData();
-    const KvDecimal remembered = self.amount;
-    KvDecimal sum;
-    const XIndex kids = getKidIndex();
-    for (const XIndexItem& entry : kids) {
-        XItem& kid = store().getXItemPrivate(entry.xid);
-        const XData& line = kid.getXData();
-        sum -= line.amount;
-        if (line.date != self.date)
-            kid.setFieldPrivate(XDataField::Date, self.date.toDate());
-        const QString payee = self.getPayee();
-        if (line.getMemo() != payee)
-            kid.setFieldPrivate(XDataField::Memo, payee);
-    }
+    const KvDecimal remembered = getXData().amount;
+    const KvDecimal sum = followSplit(store(), getKidIndex(), getXData());
     if (sum != remembered)
         setFieldPrivate(XDataField::Amount, sum.toDouble());
 }
@@ -263,21 +276,8 @@ void XEnvMultMomItem::update()
 bool XEnvMultMomItem::isValid() const
 {
     const XData& r = getXData();
-    bool ok = r.kind == XDataType::EnvMultMom && recordValid(r);
-    KvDecimal sum;
-    if (ok) {
-        const XIndex kids = getKidIndex();
-        for (const XIndexItem& entry : kids) {
-            const XData& line = store().getXData(entry.xid);
-            if (line.kind != XDataType::EnvMultKidXfer) {
-                ok = false;
-                break;
-            }
-            store().getXItemPrivate(entry.xid).isValid();
-            sum -= line.amount;
-        }
-    }
-    if (!ok || sum != r.amount)
+    if (r.kind != XDataType::EnvMultMom || !recordValid(r) ||
+        !linesAddUp(store(), getKidIndex(), r, isEnvelopeSplitLine))
         throw invalidMessage();
     return true;
 }
@@ -311,17 +311,9 @@ QString XEnvMultMomItem::invalidMessage() const
 
 bool XEnvMultMomItem::canSetField(XDataField field) const
 {
-    switch (field) {
-    case XDataField::Envelope:
-    case XDataField::Date:
-    case XDataField::EnvelopeStatus:
-    case XDataField::Code:
-    case XDataField::Memo:
-    case XDataField::Payee:
-        return true;
-    default:
-        return false;
-    }
+    return XItemDetail::isOneOf(field,
+                                {XDataField::Envelope, XDataField::Date, XDataField::EnvelopeStatus,
+                                 XDataField::Code, XDataField::Memo, XDataField::Payee});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -407,18 +399,9 @@ QString XActMultKidItem::invalidMessage() const
 
 bool XActMultKidItem::canSetField(XDataField field) const
 {
-    switch (field) {
-    case XDataField::Envelope:
-    case XDataField::EnvelopeStatus:
-    case XDataField::Amount:
-    case XDataField::Payment:
-    case XDataField::Deposit:
-    case XDataField::Payee:
-    case XDataField::Details:
-        return true;
-    default:
-        return false;
-    }
+    return XItemDetail::isOneOf(
+        field, {XDataField::Envelope, XDataField::EnvelopeStatus, XDataField::Amount,
+                XDataField::Payment, XDataField::Deposit, XDataField::Payee, XDataField::Details});
 }
 
 XActMultKidXferItem::XActMultKidXferItem(int xid, XManager& store)
@@ -459,17 +442,9 @@ QString XActMultKidXferItem::invalidMessage() const
 
 bool XActMultKidXferItem::canSetField(XDataField field) const
 {
-    switch (field) {
-    case XDataField::Date:
-    case XDataField::AccountStatus:
-    case XDataField::Amount:
-    case XDataField::Payment:
-    case XDataField::Deposit:
-    case XDataField::Payee:
-        return true;
-    default:
-        return false;
-    }
+    return XItemDetail::isOneOf(field,
+                                {XDataField::Date, XDataField::AccountStatus, XDataField::Amount,
+                                 XDataField::Payment, XDataField::Deposit, XDataField::Payee});
 }
 
 void XActMultKidXferItem::breakActXfer()
@@ -532,15 +507,7 @@ QString XEnvMultKidXferItem::invalidMessage() const
 
 bool XEnvMultKidXferItem::canSetField(XDataField field) const
 {
-    switch (field) {
-    case XDataField::EnvelopeStatus:
-    case XDataField::Amount:
-    case XDataField::Payment:
-    case XDataField::Deposit:
-    case XDataField::Memo:
-    case XDataField::Payee:
-        return true;
-    default:
-        return false;
-    }
+    return XItemDetail::isOneOf(field, {XDataField::EnvelopeStatus, XDataField::Amount,
+                                        XDataField::Payment, XDataField::Deposit, XDataField::Memo,
+                                        XDataField::Payee});
 }

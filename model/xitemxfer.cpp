@@ -1,5 +1,6 @@
 #include "xitem.h"
 
+#include "xitem_p.h"
 #include "xmanager.h"
 #include "xtemplate.h"
 
@@ -76,20 +77,10 @@ QString XXferItem::invalidMessage() const
 
 bool XXferItem::canSetField(XDataField field) const
 {
-    switch (field) {
-    case XDataField::Date:
-    case XDataField::AccountStatus:
-    case XDataField::EnvelopeStatus:
-    case XDataField::Amount:
-    case XDataField::Payment:
-    case XDataField::Deposit:
-    case XDataField::Code:
-    case XDataField::Memo:
-    case XDataField::Payee:
-        return true;
-    default:
-        return false;
-    }
+    return XItemDetail::isOneOf(field, {XDataField::Date, XDataField::AccountStatus,
+                                        XDataField::EnvelopeStatus, XDataField::Amount,
+                                        XDataField::Payment, XDataField::Deposit, XDataField::Code,
+                                        XDataField::Memo, XDataField::Payee});
 }
 
 void XXferItem::breakActXfer()
@@ -103,16 +94,5 @@ void XXferItem::breakActXfer()
     const XData& partner = store().getXData(getXData().partnerXid);
     if (partner.account == deleted)
         return;
-    XTemplate t;
-    t.type = XTemplateType::Simple;
-    t.account = partner.account;
-    t.envelope = 0;
-    t.date = partner.date;
-    t.accountStatus = partner.accountStatus;
-    t.envelopeStatus = 1;
-    t.amount = partner.amount;
-    t.code = partner.getCode();
-    t.memo = partner.getMemo();
-    t.payee = partner.getPayee();
-    store().createXItem(t);
+    store().createXItem(XItemDetail::simpleOnRootEnvelope(partner));
 }

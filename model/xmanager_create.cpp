@@ -29,6 +29,105 @@ void write(XData& r, XDataType kind, qint32 account, qint32 envelope, qint32 par
     r.setImportSignature(signature);
 }
 
+// What a new split line says of itself until the user edits it.
+QString newLineCode(XDataType kind)
+{
+    return kind == XDataType::ActMultKid ? XManager::tr("mult") : XManager::tr("mxfr");
+}
+
+QString newLineMemo(XDataType kind, const QString& splitPayee)
+{
+    return kind == XDataType::ActMultKid ? XManager::tr("(%1)").arg(splitPayee)
+                                         : XManager::tr("Transfer");
+}
+
+// A split's new records are announced once all of them are written: the split first, then its
+// lines, so that a listener finds each line's split already known.
+void announceCreated(XManager& store, XItem& split, const QList<int>& lines)
+{
+    emit store.xItemCreated(split);
+    for (int xid : lines)
+        emit store.xItemCreated(store.getXItemPrivate(xid));
+}
+
+// The lines of a split being rewritten, sorted as the rewrite goes, and announced only once the
+// whole split is written, so that no listener sees a split whose lines disagree with it.
+struct SplitRewrite
+{
+    QList<int> dropped; // the old lines no line of the template keeps
+    QList<int> added;
+    QList<XDataUpdate> kept;
+
+    // Where a template line goes, and the date, code and memo it keeps: a kept line its own
+    // (from the template), a new line the split's date and the texts of a new line.
+    struct Place
+    {
+        int xid;
+        QDate date;
+        QString code;
+        QString memo;
+    };
+
+    Place place(XManager& store, const XTemplate& line, XDataType kind, const XTemplate& split)
+    {
+        if (line.xid == -1) {
+            const int xid = store.getXid();
+            added.append(xid);
+            return {xid, split.date, newLineCode(kind), newLineMemo(kind, split.payee)};
+        }
+        dropped.removeOne(line.xid);
+        kept.append(XDataUpdate{line.xid, store.getXData(line.xid)});
+        return {line.xid, line.date, line.code, line.memo};
+    }
+
+    // The split changed, then the dropped lines deleted, the new ones created and the kept ones
+    // changed.
+    void announce(XManager& store, XItem& split, const XData& before) const
+    {
+        emit store.xItemChanged(split, before);
+        for (int xid : dropped)
+            store.deleteXItem(store.getXItemPrivate(xid));
+        for (int xid : added)
+            emit store.xItemCreated(store.getXItemPrivate(xid));
+        for (const XDataUpdate& line : kept)
+            emit store.xItemChanged(store.getXItemPrivate(line.xid), line.before);
+    }
+};
+
+// One of XManager's makers (or rewriters) of a transaction of one kind.
+using Builder = XItem& (XManager::*)(const XTemplate&);
+
+// The builder for the template's kind, nullptr for a kind no transaction is made from.
+Builder builderFor(XTemplateType type, Builder transfer, Builder simple, Builder actMult,
+                   Builder envMult)
+{
+    switch (type) {
+    case XTemplateType::Transfer:
+        return transfer;
+    case XTemplateType::Simple:
+        return simple;
+    case XTemplateType::ActMult:
+        return actMult;
+    case XTemplateType::EnvMult:
+        return envMult;
+    default:
+        return nullptr;
+    }
+}
+
+// Makes or rewrites a whole transaction as one store operation, then lets its main item finish
+// it (a transfer's date rule, a split's line dates, memos and total). Throws refusal when no
+// builder takes the template's kind.
+XItem& buildWhole(XManager& store, const XTemplate& t, Builder build, const QString& refusal)
+{
+    XOperationScope scope(store);
+    if (!build)
+        throw refusal;
+    XItem& main = (store.*build)(t);
+    main.update();
+    return main;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -36,27 +135,10 @@ void write(XData& r, XDataType kind, qint32 account, qint32 envelope, qint32 par
 
 XItem& XManager::createXItem(const XTemplate& t)
 {
-    XOperationScope scope(*this);
-    XItem* main = nullptr;
-    switch (t.type) {
-    case XTemplateType::Transfer:
-        main = &createXfer(t);
-        break;
-    case XTemplateType::Simple:
-        main = &createSimple(t);
-        break;
-    case XTemplateType::ActMult:
-        main = &createActMMom(t);
-        break;
-    case XTemplateType::EnvMult:
-        main = &createEnvMMom(t);
-        break;
-    default:
-        throw u"Attempt to create invalid XItem type from template."_s;
-    }
-    // Finishes the transaction: a transfer's date rule, a split's line dates, memos and total.
-    main->update();
-    return *main;
+    return buildWhole(*this, t,
+                      builderFor(t.type, &XManager::createXfer, &XManager::createSimple,
+                                 &XManager::createActMMom, &XManager::createEnvMMom),
+                      u"Attempt to create invalid XItem type from template."_s);
 }
 
 XItem& XManager::createSimple(const XTemplate& t)
@@ -94,22 +176,21 @@ XItem& XManager::createActMMom(const XTemplate& t)
         if (l.type == XTemplateType::ActMultKid) {
             const int xid = getXid();
             write(record(xid), XDataType::ActMultKid, -1, l.envelope, split, -1, t.date, QDate(),
-                  l.accountStatus, l.envelopeStatus, l.amount, tr("mult"), tr("(%1)").arg(t.payee),
-                  l.payee, QString());
+                  l.accountStatus, l.envelopeStatus, l.amount, newLineCode(XDataType::ActMultKid),
+                  newLineMemo(XDataType::ActMultKid, t.payee), l.payee, QString());
             noteKid(split, xid);
             lines.append(xid);
         } else if (l.type == XTemplateType::ActMultKidXfer) {
             const int xid = getXid();
             write(record(xid), XDataType::ActMultKidXfer, l.account, -1, split, -1, t.date, QDate(),
-                  l.accountStatus, 0, -l.amount, tr("mxfr"), tr("Transfer"), l.payee, QString());
+                  l.accountStatus, 0, -l.amount, newLineCode(XDataType::ActMultKidXfer),
+                  newLineMemo(XDataType::ActMultKidXfer, t.payee), l.payee, QString());
             noteKid(split, xid);
             lines.append(xid);
         }
     }
     XItem& item = getXItemPrivate(split);
-    emit xItemCreated(item);
-    for (int xid : std::as_const(lines))
-        emit xItemCreated(getXItemPrivate(xid));
+    announceCreated(*this, item, lines);
     return item;
 }
 
@@ -122,14 +203,13 @@ XItem& XManager::createEnvMMom(const XTemplate& t)
     for (const XTemplate& l : t.envLines) {
         const int xid = getXid();
         write(record(xid), XDataType::EnvMultKidXfer, -1, l.envelope, split, -1, t.date, QDate(), 1,
-              l.envelopeStatus, -l.amount, tr("mxfr"), tr("Transfer"), l.payee, QString());
+              l.envelopeStatus, -l.amount, newLineCode(XDataType::EnvMultKidXfer),
+              newLineMemo(XDataType::EnvMultKidXfer, t.payee), l.payee, QString());
         noteKid(split, xid);
         lines.append(xid);
     }
     XItem& item = getXItemPrivate(split);
-    emit xItemCreated(item);
-    for (int xid : std::as_const(lines))
-        emit xItemCreated(getXItemPrivate(xid));
+    announceCreated(*this, item, lines);
     return item;
 }
 
@@ -144,26 +224,10 @@ void XManager::checkRewriteTarget(int xid)
 
 XItem& XManager::updateXItem(const XTemplate& t)
 {
-    XOperationScope scope(*this);
-    XItem* main = nullptr;
-    switch (t.type) {
-    case XTemplateType::Transfer:
-        main = &updateXfer(t);
-        break;
-    case XTemplateType::Simple:
-        main = &updateSimple(t);
-        break;
-    case XTemplateType::ActMult:
-        main = &updateActMMom(t);
-        break;
-    case XTemplateType::EnvMult:
-        main = &updateEnvMMom(t);
-        break;
-    default:
-        throw u"Attempt to update from invalid template type."_s;
-    }
-    main->update();
-    return *main;
+    return buildWhole(*this, t,
+                      builderFor(t.type, &XManager::updateXfer, &XManager::updateSimple,
+                                 &XManager::updateActMMom, &XManager::updateEnvMMom),
+                      u"Attempt to update from invalid template type."_s);
 }
 
 XItem& XManager::updateSimple(const XTemplate& t)
@@ -217,12 +281,10 @@ XItem& XManager::updateActMMom(const XTemplate& t)
     const int split = t.xid;
     checkRewriteTarget(split);
     const XData before = getXData(split);
-    QList<int> oldLines;
-    QList<int> newLines;
-    QList<XDataUpdate> kept;
+    SplitRewrite lines;
     if (before.kind == XDataType::ActMultMom) {
         for (const XIndexItem& entry : kidIndex(split))
-            oldLines.append(entry.xid);
+            lines.dropped.append(entry.xid);
     } else {
         getXItemPrivate(split).clear();
     }
@@ -233,31 +295,17 @@ XItem& XManager::updateActMMom(const XTemplate& t)
         const bool envelopeLine = l.type == XTemplateType::ActMultKid;
         if (!envelopeLine && l.type != XTemplateType::ActMultKidXfer)
             continue;
-        int xid = l.xid;
-        QDate date;
-        QString code;
-        QString memo;
-        if (xid == -1) {
-            xid = getXid();
-            newLines.append(xid);
-            date = t.date;
-            code = envelopeLine ? tr("mult") : tr("mxfr");
-            memo = envelopeLine ? tr("(%1)").arg(t.payee) : tr("Transfer");
-        } else {
-            oldLines.removeOne(xid);
-            kept.append(XDataUpdate{xid, getXData(xid)});
-            date = l.date;
-            code = l.code;
-            memo = l.memo;
-        }
+        const XDataType kind = envelopeLine ? XDataType::ActMultKid : XDataType::ActMultKidXfer;
+        const SplitRewrite::Place at = lines.place(*this, l, kind, t);
+        const int xid = at.xid;
         XData& r = record(xid);
         const XDataType oldKind = r.kind;
         if (envelopeLine)
-            write(r, XDataType::ActMultKid, -1, l.envelope, split, -1, date, l.postDate, 1,
-                  l.envelopeStatus, l.amount, code, memo, l.payee, l.importSignature);
+            write(r, kind, -1, l.envelope, split, -1, at.date, l.postDate, 1, l.envelopeStatus,
+                  l.amount, at.code, at.memo, l.payee, l.importSignature);
         else
-            write(r, XDataType::ActMultKidXfer, l.account, -1, split, -1, date, l.postDate,
-                  l.accountStatus, 1, -l.amount, code, memo, l.payee, l.importSignature);
+            write(r, kind, l.account, -1, split, -1, at.date, l.postDate, l.accountStatus, 1,
+                  -l.amount, at.code, at.memo, l.payee, l.importSignature);
         // A kept line normally keeps its wrapper; one whose kind changed needs a wrapper of
         // its new kind.
         if (oldKind != r.kind)
@@ -267,13 +315,7 @@ XItem& XManager::updateActMMom(const XTemplate& t)
 
     retireXItem(split);
     XItem& item = getXItemPrivate(split);
-    emit xItemChanged(item, before);
-    for (int xid : std::as_const(oldLines))
-        deleteXItem(getXItemPrivate(xid));
-    for (int xid : std::as_const(newLines))
-        emit xItemCreated(getXItemPrivate(xid));
-    for (const XDataUpdate& line : std::as_const(kept))
-        emit xItemChanged(getXItemPrivate(line.xid), line.before);
+    lines.announce(*this, item, before);
     return item;
 }
 
@@ -282,12 +324,10 @@ XItem& XManager::updateEnvMMom(const XTemplate& t)
     const int split = t.xid;
     checkRewriteTarget(split);
     const XData before = getXData(split);
-    QList<int> oldLines;
-    QList<int> newLines;
-    QList<XDataUpdate> kept;
+    SplitRewrite lines;
     if (before.kind == XDataType::EnvMultMom) {
         for (const XIndexItem& entry : kidIndex(split))
-            oldLines.append(entry.xid);
+            lines.dropped.append(entry.xid);
     } else {
         getXItemPrivate(split).clear();
     }
@@ -295,27 +335,12 @@ XItem& XManager::updateEnvMMom(const XTemplate& t)
           t.envelopeStatus, t.amount, t.code, t.memo, t.payee, t.importSignature);
 
     for (const XTemplate& l : t.envLines) {
-        int xid = l.xid;
-        QDate date;
-        QString code;
-        QString memo;
-        if (xid == -1) {
-            xid = getXid();
-            newLines.append(xid);
-            date = t.date;
-            code = tr("mxfr");
-            memo = tr("Transfer");
-        } else {
-            oldLines.removeOne(xid);
-            kept.append(XDataUpdate{xid, getXData(xid)});
-            date = l.date;
-            code = l.code;
-            memo = l.memo;
-        }
+        const SplitRewrite::Place at = lines.place(*this, l, XDataType::EnvMultKidXfer, t);
+        const int xid = at.xid;
         XData& r = record(xid);
         const XDataType oldKind = r.kind;
-        write(r, XDataType::EnvMultKidXfer, -1, l.envelope, split, -1, date, l.postDate, 1,
-              l.envelopeStatus, -l.amount, code, memo, l.payee, l.importSignature);
+        write(r, XDataType::EnvMultKidXfer, -1, l.envelope, split, -1, at.date, l.postDate, 1,
+              l.envelopeStatus, -l.amount, at.code, at.memo, l.payee, l.importSignature);
         if (oldKind != r.kind)
             retireXItem(xid);
         noteKid(split, xid);
@@ -323,12 +348,6 @@ XItem& XManager::updateEnvMMom(const XTemplate& t)
 
     retireXItem(split);
     XItem& item = getXItemPrivate(split);
-    emit xItemChanged(item, before);
-    for (int xid : std::as_const(oldLines))
-        deleteXItem(getXItemPrivate(xid));
-    for (int xid : std::as_const(newLines))
-        emit xItemCreated(getXItemPrivate(xid));
-    for (const XDataUpdate& line : std::as_const(kept))
-        emit xItemChanged(getXItemPrivate(line.xid), line.before);
+    lines.announce(*this, item, before);
     return item;
 }

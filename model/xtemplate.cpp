@@ -59,6 +59,70 @@ bool isSameLineSet(const QList<XTemplate>& a, const QList<XTemplate>& b)
     return true;
 }
 
+// What every kind's template takes from the main record of its transaction.
+void takeMain(XTemplate& t, const XData& r)
+{
+    t.xid = r.xid;
+    t.date = r.date;
+    t.postDate = r.postDate;
+    t.code = r.getCode();
+    t.memo = r.getMemo();
+    t.payee = r.getPayee();
+    t.importSignature = r.getImportSignature();
+}
+
+// What a split's line takes from its record; its dates are always the split's.
+void takeLine(XTemplate& line, const XData& record, const XData& split)
+{
+    line.xid = record.xid;
+    line.date = split.date;
+    line.postDate = split.postDate;
+    line.code = record.getCode();
+    line.memo = record.getMemo();
+    line.payee = record.getPayee();
+}
+
+// The date and texts that every kind of template compares.
+bool sameDateAndTexts(const XTemplate& a, const XTemplate& b)
+{
+    return a.date == b.date && a.code == b.code && a.memo == b.memo && a.payee == b.payee;
+}
+
+// What the lines of a split template add up to, and whether any is invalid or names the split's
+// own node (ownNode decides which id counts).
+struct LineSummary
+{
+    KvDecimal sum;
+    bool onOwnNode = false;
+    bool bad = false;
+};
+
+template <typename OwnNode>
+LineSummary summarise(const QList<XTemplate>& lines, const AccountList& accounts,
+                      const EnvelopeList& envelopes, OwnNode ownNode)
+{
+    LineSummary summary;
+    for (const XTemplate& line : lines) {
+        if (!line.isValid(accounts, envelopes).ok)
+            summary.bad = true;
+        summary.sum += line.amount;
+        if (ownNode(line))
+            summary.onOwnNode = true;
+    }
+    return summary;
+}
+
+// A line of the other split kind on the same envelope, in that kind's sign.
+XTemplate convertedLine(const XTemplate& source, XTemplateType type)
+{
+    XTemplate line;
+    line.type = type;
+    line.envelope = source.envelope;
+    line.payee = source.payee;
+    line.amount = -source.amount;
+    return line;
+}
+
 void saveLines(QDataStream& out, const QList<XTemplate>& lines)
 {
     out << quint32(lines.size());
@@ -130,18 +194,12 @@ void XTemplate::initSimple(const XSimpleItem& item)
 {
     const XData& r = item.getXData();
     type = XTemplateType::Simple;
-    xid = r.xid;
+    takeMain(*this, r);
     account = r.account;
     envelope = r.envelope;
-    date = r.date;
-    postDate = r.postDate;
     accountStatus = r.accountStatus;
     envelopeStatus = r.envelopeStatus;
     amount = r.amount;
-    code = r.getCode();
-    memo = r.getMemo();
-    payee = r.getPayee();
-    importSignature = r.getImportSignature();
 }
 
 void XTemplate::initTransfer(const XXferItem& item)
@@ -149,18 +207,12 @@ void XTemplate::initTransfer(const XXferItem& item)
     const XData& r = item.getXData();
     const XData& p = item.getXferBuddy().getXData();
     type = XTemplateType::Transfer;
-    xid = r.xid;
+    takeMain(*this, r);
     partnerXid = p.xid;
     account = r.account;
     envelope = r.envelope;
-    date = r.date;
-    postDate = r.postDate;
     accountStatus = r.accountStatus;
     envelopeStatus = r.envelopeStatus;
-    code = r.getCode();
-    memo = r.getMemo();
-    payee = r.getPayee();
-    importSignature = r.getImportSignature();
     account2 = p.account;
     envelope2 = p.envelope;
     date2 = p.date;
@@ -178,28 +230,17 @@ void XTemplate::initActMMom(const XActMultMomItem& item)
 {
     const XData& r = item.getXData();
     type = XTemplateType::ActMult;
-    xid = r.xid;
+    takeMain(*this, r);
     account = r.account;
-    date = r.date;
-    postDate = r.postDate;
     accountStatus = r.accountStatus;
     amount = r.amount;
-    code = r.getCode();
-    memo = r.getMemo();
-    payee = r.getPayee();
-    importSignature = r.getImportSignature();
 
     const XIndex kids = item.getKidIndex();
     actLines.reserve(kids.size());
     for (const XIndexItem& kid : kids) {
         const XData& k = item.getKidItem(kid.xid).getXData();
         XTemplate line;
-        line.xid = k.xid;
-        line.date = r.date;
-        line.postDate = r.postDate;
-        line.code = k.getCode();
-        line.memo = k.getMemo();
-        line.payee = k.getPayee();
+        takeLine(line, k, r);
         if (k.kind == XDataType::ActMultKid) {
             line.type = XTemplateType::ActMultKid;
             line.envelope = k.envelope;
@@ -223,33 +264,22 @@ void XTemplate::initEnvMMom(const XEnvMultMomItem& item)
 {
     const XData& r = item.getXData();
     type = XTemplateType::EnvMult;
-    xid = r.xid;
+    takeMain(*this, r);
     envelope = r.envelope;
-    date = r.date;
-    postDate = r.postDate;
     envelopeStatus = r.envelopeStatus;
     amount = r.amount;
-    code = r.getCode();
-    memo = r.getMemo();
-    payee = r.getPayee();
-    importSignature = r.getImportSignature();
 
     const XIndex kids = item.getKidIndex();
     envLines.reserve(kids.size());
     for (const XIndexItem& kid : kids) {
         const XData& k = item.getKidItem(kid.xid).getXData();
         XTemplate line;
+        takeLine(line, k, r);
         line.type = XTemplateType::EnvMultKidXfer;
-        line.xid = k.xid;
         line.envelope = k.envelope;
         line.envelopeStatus = k.envelopeStatus;
         line.amount = -k.amount;
-        line.code = k.getCode();
-        line.memo = k.getMemo();
-        line.payee = k.getPayee();
         line.importSignature = k.getImportSignature();
-        line.date = r.date;
-        line.postDate = r.postDate;
         envLines.append(std::move(line));
     }
 }
@@ -358,26 +388,19 @@ XTemplateValidation XTemplate::isValidSimple(const AccountList& accounts,
 XTemplateValidation XTemplate::isValidActMMom(const AccountList& accounts,
                                               const EnvelopeList& envelopes) const
 {
-    KvDecimal sum;
-    bool sameAccount = false;
-    bool badLine = false;
-    for (const XTemplate& line : actLines) {
-        if (!line.isValid(accounts, envelopes).ok)
-            badLine = true;
-        sum += line.amount;
-        if (line.account == account)
-            sameAccount = true;
-    }
+    const LineSummary lines =
+        summarise(actLines, accounts, envelopes,
+                  [this](const XTemplate& line) { return line.account == account; });
 
     if (!isBookableAccount(accounts, account))
         return fail(tr("Bad Account specified."));
     if (actLines.isEmpty() && amount != KvDecimal())
         return fail(tr("Total does not equal sum of child items."));
-    if (sameAccount)
+    if (lines.onOwnNode)
         return fail(tr("Items include transfer to same Account as transaction."));
-    if (sum != amount)
+    if (lines.sum != amount)
         return fail(tr("Total does not equal sum of child items."));
-    if (badLine)
+    if (lines.bad)
         return fail(tr("Bad child item."));
     return {};
 }
@@ -385,24 +408,17 @@ XTemplateValidation XTemplate::isValidActMMom(const AccountList& accounts,
 XTemplateValidation XTemplate::isValidEnvMMom(const AccountList& accounts,
                                               const EnvelopeList& envelopes) const
 {
-    KvDecimal sum;
-    bool sameEnvelope = false;
-    bool badLine = false;
-    for (const XTemplate& line : envLines) {
-        if (!line.isValid(accounts, envelopes).ok)
-            badLine = true;
-        sum += line.amount;
-        if (line.envelope == envelope)
-            sameEnvelope = true;
-    }
+    const LineSummary lines =
+        summarise(envLines, accounts, envelopes,
+                  [this](const XTemplate& line) { return line.envelope == envelope; });
 
     if (!envelopes.envelopeExists(envelope))
         return fail(tr("Bad Envelope id."));
-    if (sameEnvelope)
+    if (lines.onOwnNode)
         return fail(tr("Items include transfer to same Envelope as transaction."));
-    if (sum != amount)
+    if (lines.sum != amount)
         return fail(tr("Total does not equal sum of child items."));
-    if (badLine)
+    if (lines.bad)
         return fail(tr("Bad child item."));
     return {};
 }
@@ -465,23 +481,21 @@ bool XTemplate::isEqualTransfer(const XTemplate& other) const
 
 bool XTemplate::isEqualSimple(const XTemplate& other) const
 {
-    return account == other.account && envelope == other.envelope && date == other.date &&
+    return account == other.account && envelope == other.envelope &&
            accountStatus == other.accountStatus && envelopeStatus == other.envelopeStatus &&
-           code == other.code && memo == other.memo && payee == other.payee;
+           sameDateAndTexts(*this, other);
 }
 
 bool XTemplate::isEqualActMMom(const XTemplate& other) const
 {
-    return account == other.account && date == other.date && accountStatus == other.accountStatus &&
-           code == other.code && memo == other.memo && payee == other.payee &&
-           isSameLineSet(actLines, other.actLines);
+    return account == other.account && accountStatus == other.accountStatus &&
+           sameDateAndTexts(*this, other) && isSameLineSet(actLines, other.actLines);
 }
 
 bool XTemplate::isEqualEnvMMom(const XTemplate& other) const
 {
-    return envelope == other.envelope && date == other.date &&
-           envelopeStatus == other.envelopeStatus && code == other.code && memo == other.memo &&
-           payee == other.payee && isSameLineSet(envLines, other.envLines);
+    return envelope == other.envelope && envelopeStatus == other.envelopeStatus &&
+           sameDateAndTexts(*this, other) && isSameLineSet(envLines, other.envLines);
 }
 
 bool XTemplate::isEqualMultKid(const XTemplate& other) const
@@ -521,14 +535,8 @@ QList<XTemplate> XTemplate::getActMultList() const
         return actLines;
     QList<XTemplate> lines;
     lines.reserve(envLines.size());
-    for (const XTemplate& source : envLines) {
-        XTemplate line;
-        line.type = XTemplateType::ActMultKid;
-        line.envelope = source.envelope;
-        line.payee = source.payee;
-        line.amount = -source.amount;
-        lines.append(std::move(line));
-    }
+    for (const XTemplate& source : envLines)
+        lines.append(convertedLine(source, XTemplateType::ActMultKid));
     return lines;
 }
 
@@ -538,14 +546,8 @@ QList<XTemplate> XTemplate::getEnvMultList() const
         return envLines;
     QList<XTemplate> lines;
     for (const XTemplate& source : actLines) {
-        if (source.type == XTemplateType::ActMultKidXfer)
-            continue;
-        XTemplate line;
-        line.type = XTemplateType::EnvMultKidXfer;
-        line.envelope = source.envelope;
-        line.payee = source.payee;
-        line.amount = -source.amount;
-        lines.append(std::move(line));
+        if (source.type != XTemplateType::ActMultKidXfer)
+            lines.append(convertedLine(source, XTemplateType::EnvMultKidXfer));
     }
     return lines;
 }

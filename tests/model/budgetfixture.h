@@ -1,44 +1,25 @@
 #pragma once
 
-// A budget without the document: the transaction store and both trees, wired in the order the
-// document wires them, with helpers to make transactions and to check the trees' counters
-// against a recount of the store.
+// A budget without the document (the store and both trees, wired as the document wires them),
+// with helpers to make transactions and to check the trees' counters against a recount of the
+// store.
 
-#include "accountlist.h"
-#include "envelopelist.h"
+#include "wiredbudget.h"
 #include "xitem.h"
-#include "xmanager.h"
 #include "xtemplate.h"
 
+#include <QByteArray>
+#include <QDataStream>
 #include <QDate>
 #include <QHash>
+#include <QIODevice>
 #include <QObject>
 #include <QStringList>
 
 #include <set>
 
-struct BudgetFixture
+struct BudgetFixture : WiredBudget
 {
-    XManager store;
-    EnvelopeList envelopes;
-    AccountList accounts;
-
-    BudgetFixture()
-    {
-        // Same order as the document: the envelope tree hears of a record before the account
-        // tree, and a deleted node reaches the store.
-        QObject::connect(&store, &XManager::xItemChanged, &envelopes, &EnvelopeList::xItemChanged);
-        QObject::connect(&store, &XManager::xItemCreated, &envelopes, &EnvelopeList::xItemCreated);
-        QObject::connect(&store, &XManager::xItemDeleted, &envelopes, &EnvelopeList::xItemDeleted);
-        QObject::connect(&envelopes, &EnvelopeList::envelopeDeleted, &store,
-                         &XManager::envelopeDeleted);
-        QObject::connect(&accounts, &AccountList::accountDeleted, &store,
-                         &XManager::accountDeleted);
-        QObject::connect(&store, &XManager::xItemChanged, &accounts, &AccountList::xItemChanged);
-        QObject::connect(&store, &XManager::xItemCreated, &accounts, &AccountList::xItemCreated);
-        QObject::connect(&store, &XManager::xItemDeleted, &accounts, &AccountList::xItemDeleted);
-    }
-
     XItem& simple(int account, int envelope, qint64 cents, int accountStatus = 1,
                   int envelopeStatus = 1)
     {
@@ -150,6 +131,39 @@ struct BudgetFixture
         return {};
     }
 };
+
+// A tree as text: a node's name, then its children's in brackets, e.g. "Root(A(B),C)".
+template <typename Node>
+QString shape(const Node& node)
+{
+    QString text = node.getName();
+    if (node.getChildCount() > 0) {
+        QStringList kids;
+        for (int row = 0; row < node.getChildCount(); ++row)
+            kids << shape(*node.getChildByIndex(row));
+        text += u'(' + kids.join(u',') + u')';
+    }
+    return text;
+}
+
+// A tree's part of a data file (stream version 12), and a tree read back from one.
+template <typename List>
+QByteArray saved(const List& list)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(12);
+    list.save(out);
+    return bytes;
+}
+
+template <typename List>
+void loadInto(List& list, const QByteArray& bytes)
+{
+    QDataStream in(bytes);
+    in.setVersion(12);
+    list.load(in);
+}
 
 // Records the signals of a tree as text, in the order they arrive: "id:code" for a change,
 // "reloaded", and "deleted:id" (accounts) or "deleted:id>heir" (envelopes).

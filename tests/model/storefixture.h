@@ -7,6 +7,7 @@
 #include "accountlist.h"
 #include "envelope.h"
 #include "envelopelist.h"
+#include "wiredbudget.h"
 #include "xfilter.h"
 #include "xitem.h"
 #include "xmanager.h"
@@ -60,25 +61,10 @@ private:
     QObject m_context;
 };
 
-// A store with both trees, connected in the document's order, so the trees' counters follow
-// every change the way they do in the program.
-class Budget final
+// The wired store and trees, with helpers to grow the trees and to check them against the store.
+class Budget final : public WiredBudget
 {
 public:
-    Budget()
-    {
-        QObject::connect(&store, &XManager::xItemChanged, &envelopes, &EnvelopeList::xItemChanged);
-        QObject::connect(&store, &XManager::xItemCreated, &envelopes, &EnvelopeList::xItemCreated);
-        QObject::connect(&store, &XManager::xItemDeleted, &envelopes, &EnvelopeList::xItemDeleted);
-        QObject::connect(&envelopes, &EnvelopeList::envelopeDeleted, &store,
-                         &XManager::envelopeDeleted);
-        QObject::connect(&accounts, &AccountList::accountDeleted, &store,
-                         &XManager::accountDeleted);
-        QObject::connect(&store, &XManager::xItemChanged, &accounts, &AccountList::xItemChanged);
-        QObject::connect(&store, &XManager::xItemCreated, &accounts, &AccountList::xItemCreated);
-        QObject::connect(&store, &XManager::xItemDeleted, &accounts, &AccountList::xItemDeleted);
-    }
-
     int addAccount(const QString& name)
     {
         const int id = accounts.insertAccount(0, AccountType::Checking, 0);
@@ -154,10 +140,43 @@ public:
 
     KvDecimal accountBalance(int id) const { return accounts.getAccountById(id)->getBalance(); }
     KvDecimal envelopeBalance(int id) const { return envelopes.getEnvelopeById(id)->getBalance(); }
+};
 
-    XManager store;
-    EnvelopeList envelopes;
-    AccountList accounts;
+inline QString thrown(const std::function<void()>& f)
+{
+    return thrownBy(f);
+}
+
+// What the store's test classes start every test from: accounts Checking and Savings, envelopes
+// Food and Rent, and a recorder that hears only what the test itself does. A test class derives
+// from it, calls setUpScene() from init() and tearDownScene() from cleanup() after its checks.
+class StoreScene
+{
+protected:
+    void setUpScene()
+    {
+        b = new Budget;
+        checking = b->addAccount(u"Checking"_s);
+        savings = b->addAccount(u"Savings"_s);
+        food = b->addEnvelope(u"Food"_s);
+        rent = b->addEnvelope(u"Rent"_s);
+        rec = new Recorder(b->store);
+    }
+
+    void tearDownScene()
+    {
+        delete rec;
+        delete b;
+        rec = nullptr;
+        b = nullptr;
+    }
+
+    Budget* b = nullptr;     // owned
+    Recorder* rec = nullptr; // owned
+    int checking = 0;
+    int savings = 0;
+    int food = 0;
+    int rent = 0;
 };
 
 // Templates of the four kinds of transaction.

@@ -8,18 +8,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString shape(const Account& node)
-{
-    QString text = node.getName();
-    if (node.getChildCount() > 0) {
-        QStringList kids;
-        for (int row = 0; row < node.getChildCount(); ++row)
-            kids << shape(*node.getChildByIndex(row));
-        text += u'(' + kids.join(u',') + u')';
-    }
-    return text;
-}
-
 // Accounts(Bank(Checking,Savings),Visa,Closed(Archive)) with ids in pre-order 0 to 6:
 // Bank, Closed and Archive are groups, Archive an empty one.
 void buildTree(AccountList& list)
@@ -38,33 +26,6 @@ void buildTree(AccountList& list)
 }
 
 const QString TreeShape = u"Accounts(Bank(Checking,Savings),Visa,Closed(Archive))"_s;
-
-template <typename F>
-QString thrownBy(F&& f)
-{
-    try {
-        f();
-    } catch (const QString& message) {
-        return message;
-    }
-    return {};
-}
-
-QByteArray saved(const AccountList& list)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(12);
-    list.save(out);
-    return bytes;
-}
-
-void loadInto(AccountList& list, const QByteArray& bytes)
-{
-    QDataStream in(bytes);
-    in.setVersion(12);
-    list.load(in);
-}
 
 } // namespace
 

@@ -7,18 +7,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString shape(const Envelope& node)
-{
-    QString text = node.getName();
-    if (node.getChildCount() > 0) {
-        QStringList kids;
-        for (int row = 0; row < node.getChildCount(); ++row)
-            kids << shape(*node.getChildByIndex(row));
-        text += u'(' + kids.join(u',') + u')';
-    }
-    return text;
-}
-
 int add(EnvelopeList& list, int parent, int row, const QString& name)
 {
     const int id = list.insertEnvelope(parent, row);
@@ -38,33 +26,6 @@ void buildTree(EnvelopeList& list)
 }
 
 const QString TreeShape = u"Envelopes(Food(Groceries,Dining),Rent,Savings(Holiday))"_s;
-
-template <typename F>
-QString thrownBy(F&& f)
-{
-    try {
-        f();
-    } catch (const QString& message) {
-        return message;
-    }
-    return {};
-}
-
-QByteArray saved(const EnvelopeList& list)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(12);
-    list.save(out);
-    return bytes;
-}
-
-void loadInto(EnvelopeList& list, const QByteArray& bytes)
-{
-    QDataStream in(bytes);
-    in.setVersion(12);
-    list.load(in);
-}
 
 } // namespace
 

@@ -4,22 +4,7 @@
 
 #include <QtTest>
 
-namespace {
-
-// The message of a QString thrown by f, or an empty text when nothing was thrown.
-QString thrown(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const QString& message) {
-        return message;
-    }
-    return QString();
-}
-
-} // namespace
-
-class TestXItem : public QObject
+class TestXItem : public QObject, protected StoreScene
 {
     Q_OBJECT
 
@@ -55,34 +40,18 @@ private slots:
     void kidItemIsGuarded();
     void includesEnvelope();
     void importMarksNeedNoSignal();
-
-private:
-    Budget* b = nullptr;
-    Recorder* rec = nullptr;
-    int checking = 0;
-    int savings = 0;
-    int food = 0;
-    int rent = 0;
 };
 
 void TestXItem::init()
 {
-    b = new Budget;
-    checking = b->addAccount(u"Checking"_s);
-    savings = b->addAccount(u"Savings"_s);
-    food = b->addEnvelope(u"Food"_s);
-    rent = b->addEnvelope(u"Rent"_s);
-    rec = new Recorder(b->store);
+    setUpScene();
 }
 
 void TestXItem::cleanup()
 {
     if (b)
         QCOMPARE(b->mismatch(), QString());
-    delete rec;
-    delete b;
-    rec = nullptr;
-    b = nullptr;
+    tearDownScene();
 }
 
 void TestXItem::amountViews_data()

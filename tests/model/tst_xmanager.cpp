@@ -6,16 +6,6 @@
 
 namespace {
 
-QString thrown(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const QString& message) {
-        return message;
-    }
-    return QString();
-}
-
 QByteArray saved(const XManager& store)
 {
     QByteArray bytes;
@@ -34,7 +24,7 @@ void loadInto(XManager& store, const QByteArray& bytes)
 
 } // namespace
 
-class TestXManager : public QObject
+class TestXManager : public QObject, protected StoreScene
 {
     Q_OBJECT
 
@@ -66,34 +56,18 @@ private slots:
     void loadOfAnOldPartRebuildsFreeListAndSplits();
     void clearEmptiesEverything();
     void manyWrappersStayBounded();
-
-private:
-    Budget* b = nullptr;
-    Recorder* rec = nullptr;
-    int checking = 0;
-    int savings = 0;
-    int food = 0;
-    int rent = 0;
 };
 
 void TestXManager::init()
 {
-    b = new Budget;
-    checking = b->addAccount(u"Checking"_s);
-    savings = b->addAccount(u"Savings"_s);
-    food = b->addEnvelope(u"Food"_s);
-    rent = b->addEnvelope(u"Rent"_s);
-    rec = new Recorder(b->store);
+    setUpScene();
 }
 
 void TestXManager::cleanup()
 {
     if (b)
         QCOMPARE(b->mismatch(), QString());
-    delete rec;
-    delete b;
-    rec = nullptr;
-    b = nullptr;
+    tearDownScene();
 }
 
 void TestXManager::xidsAreReusedMostRecentFirst()

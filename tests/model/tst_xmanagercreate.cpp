@@ -6,16 +6,6 @@
 
 namespace {
 
-QString thrown(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const QString& message) {
-        return message;
-    }
-    return QString();
-}
-
 QStringList events(std::initializer_list<const char*> list)
 {
     QStringList result;
@@ -26,7 +16,7 @@ QStringList events(std::initializer_list<const char*> list)
 
 } // namespace
 
-class TestXManagerCreate : public QObject
+class TestXManagerCreate : public QObject, protected StoreScene
 {
     Q_OBJECT
 
@@ -48,32 +38,18 @@ private slots:
     void rewriteSplitDropsAndAddsLines();
     void rewriteSimpleAsSplit();
     void rewriteRefusesOtherTypesAndFreeRecords();
-
-private:
-    Budget* b = nullptr;
-    Recorder* rec = nullptr;
-    int checking = 0;
-    int savings = 0;
-    int food = 0;
-    int rent = 0;
 };
 
 void TestXManagerCreate::init()
 {
-    b = new Budget;
-    checking = b->addAccount(u"Checking"_s);
-    savings = b->addAccount(u"Savings"_s);
-    food = b->addEnvelope(u"Food"_s);
-    rent = b->addEnvelope(u"Rent"_s);
-    rec = new Recorder(b->store);
+    setUpScene();
 }
 
 void TestXManagerCreate::cleanup()
 {
     QCOMPARE(b->mismatch(), QString());
     QVERIFY(b->store.isValid());
-    delete rec;
-    delete b;
+    tearDownScene();
 }
 
 void TestXManagerCreate::createSimple()
