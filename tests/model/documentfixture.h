@@ -5,6 +5,7 @@
 // field.
 
 #include "brelvodata.h"
+#include "wiredbudget.h" // thrownBy
 #include "xitem.h"
 #include "xtemplate.h"
 
@@ -16,6 +17,15 @@
 #include <QtEndian>
 
 using namespace Qt::StringLiterals;
+
+// The whole content of a file; empty when it cannot be read.
+inline QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
 
 namespace fixture {
 

@@ -21,24 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template <typename F>
-QString thrownBy(F&& f)
-{
-    try {
-        f();
-    } catch (const QString& message) {
-        return message;
-    }
-    return {};
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);

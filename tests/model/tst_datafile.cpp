@@ -19,24 +19,6 @@ Q_DECLARE_METATYPE(FileVersions)
 
 namespace {
 
-template <typename F>
-QString thrownBy(F&& f)
-{
-    try {
-        f();
-    } catch (const QString& message) {
-        return message;
-    }
-    return {};
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
 bool writeAll(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
