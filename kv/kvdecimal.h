@@ -30,6 +30,13 @@ public:
         return d;
     }
     constexpr Count count() const { return m_count; }
+
+    // The largest magnitude the program takes in as one amount, wherever it enters (typed,
+    // set on a record, created from a template, imported). Keeping every single amount this
+    // small leaves the sums of a budget far inside the count's range and lets the amount
+    // pass exactly through a double of count / Units.
+    static constexpr Count MaxStorable = Count(999'999'999'999'999);
+    constexpr bool isStorable() const { return m_count >= -MaxStorable && m_count <= MaxStorable; }
     // For item models and views: count / Units.
     double toDouble() const { return double(m_count) / double(Units); }
 
