@@ -11,9 +11,6 @@ using namespace Qt::StringLiterals;
 BrelvoApplication::BrelvoApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
-    // The pictures and page forms live in a static library; without this reference the linker
-    // would drop them.
-    Q_INIT_RESOURCE(application);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     styleHints()->setColorScheme(Qt::ColorScheme::Light);
 #endif

@@ -27,17 +27,14 @@
 
 using namespace Qt::StringLiterals;
 
-MainWindow* MainWindow::mainWindow = nullptr;
-
 namespace {
 
 constexpr auto App = BrelvoSettingsBin::App;
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent)
+    : MainWindowBase(parent)
 {
-    mainWindow = this;
     setupUi(this);
 
     accountListWidget = new AccountListWidget(this);
@@ -278,29 +275,6 @@ void MainWindow::doHelpAbout()
     Prompter::exec(about);
 }
 
-void MainWindow::doResetMessages()
-{
-    for (const QString& key :
-         {u"APlanModel.showTweaks"_s, u"AutoFillDialog.display"_s,
-          u"EnvelopeListView.watchdogWarnings"_s, u"ImportCheckpoint.information"_s})
-        mainWindow->data.settings.setSetting(App, key, true);
-}
-
-void MainWindow::onActHelp()
-{
-    openHelpTopic(tr("Account_List"));
-}
-
-void MainWindow::onEnvHelp()
-{
-    openHelpTopic(tr("Envelope_List"));
-}
-
-void MainWindow::onTemplateHelp()
-{
-    openHelpTopic(tr("Templates"));
-}
-
 void MainWindow::doHelpContents()
 {
     openHelpTopic(tr("Contents"));
@@ -309,11 +283,6 @@ void MainWindow::doHelpContents()
 void MainWindow::doHelpWebsite()
 {
     Prompter::openUrl(SiteAddresses::webSite(mainWindow->data.settings));
-}
-
-void MainWindow::openHelpTopic(const QString& topic)
-{
-    Prompter::openUrl(SiteAddresses::helpPage(data.settings, topic));
 }
 
 void MainWindow::setClock(std::function<QDateTime()> clock)

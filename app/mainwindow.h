@@ -1,6 +1,6 @@
 #pragma once
 
-#include "brelvodata.h"
+#include "mainwindowbase.h"
 #include "updateinfo.h"
 
 #include "ui_mainwindow.h"
@@ -25,29 +25,23 @@ class XTemplateListWidget;
 // holds the account, envelope and template panels and the register tab view, runs the file
 // commands, the idle tick and the update check, and keeps its own state in the application
 // settings. Every box, question and file dialog goes through Prompter. GUI thread only.
-class MainWindow final : public QMainWindow, public Ui::MainWindow
+class MainWindow final : public MainWindowBase, public Ui::MainWindow
 {
     Q_OBJECT
 public:
-    // Sets mainWindow to the window being made; builds the form, the panels and the tab view.
+    // Sets mainWindow to the window being made (through the base); builds the form, the
+    // panels and the tab view.
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
-
-    // The one main window of the process, set by the constructor and never cleared. Every
-    // model, view and dialog reaches the document and the shared panels through it.
-    static MainWindow* mainWindow;
 
     // Sizes the window to 80 % of the first screen, builds the menus and the list area,
     // restores the stored window state and opens the data file named on the command line (or
     // the remembered one). Called once, right after construction.
     void init();
 
-    // The open document.
-    BrelvoData data;
     AccountListWidget* accountListWidget = nullptr;    // child of the window
     EnvelopeListWidget* envelopeListWidget = nullptr;  // child of the window
     XTemplateListWidget* templateListWidget = nullptr; // child of the window
-    MainTabView* tabView = nullptr;                    // child of the window
 
     // Path of the open data file; empty for a new document.
     QString fileName;
@@ -105,12 +99,9 @@ public:
     void helpUpdates(bool automatic);
     void procUpdate();
 
-    // Opens the help page of a topic in the browser.
-    void openHelpTopic(const QString& topic);
-
     // Runs the settings dialog on a page; when accepted, sends updateSettings() and
     // rearranges the list area.
-    void settings(int tab);
+    void settings(int tab) override;
 
     // Test seams. The clock gives "now" to every file command and to autosave; an empty
     // function restores the system clock. The fatal handler ends the program after the
@@ -121,10 +112,6 @@ public:
     void setUpdateTimeout(int milliseconds) { m_updateTimeoutMs = milliseconds; }
     // The manager that sends the update request; init() connects its replies.
     QNetworkAccessManager& networkManager() { return m_networkManager; }
-
-signals:
-    // The settings dialog was accepted; views read their settings again.
-    void updateSettings();
 
 public slots:
     void doFileNew();
@@ -141,10 +128,6 @@ public slots:
     void doHelpUpdates();
     void doHelpWebsite();
     void doHelpAbout();
-    void doResetMessages();
-    void onActHelp();
-    void onEnvHelp();
-    void onTemplateHelp();
     // One tick of the idle timer.
     void doIdleAction();
     // Makes and starts the repeating 250 ms idle timer; a second call does nothing.

@@ -1,6 +1,6 @@
 #include "messageboxdialog.h"
 
-#include "mainwindow.h"
+#include "mainwindowbase.h"
 
 MessageBoxDialog::MessageBoxDialog(const QString& key, const QString& title, const QString& text,
                                    QDialogButtonBox::StandardButtons buttons, QWidget* parent)
@@ -35,7 +35,7 @@ void MessageBoxDialog::build(const QString& title, const QString& text,
 
 bool MessageBoxDialog::shouldDisplay(const QString& key)
 {
-    return MainWindow::mainWindow->data.settings.getSetting(BrelvoSettingsBin::App, key, true)
+    return MainWindowBase::mainWindow->data.settings.getSetting(BrelvoSettingsBin::App, key, true)
         .toBool();
 }
 
@@ -43,5 +43,5 @@ void MessageBoxDialog::accept()
 {
     QDialog::accept();
     if (!m_key.isEmpty() && doNotDisplay->isChecked())
-        MainWindow::mainWindow->data.settings.setSetting(BrelvoSettingsBin::App, m_key, false);
+        MainWindowBase::mainWindow->data.settings.setSetting(BrelvoSettingsBin::App, m_key, false);
 }
