@@ -28,8 +28,8 @@ public:
     struct Config
     {
         // Client certificate and its key for TLS; used only when both are set.
-        QSslCertificate certificate;
-        QSslKey privateKey;
+        QSslCertificate certificate = QSslCertificate();
+        QSslKey privateKey = QSslKey();
         // Where to connect: host, or peerName when host is empty.
         QString host;
         // The name the server's certificate must carry: peerName, or host when it is empty.
