@@ -29,7 +29,7 @@ constexpr qsizetype maxChunkSizeLine = 256;
 
 void trace(Level level, std::function<QString()> text)
 {
-    log(category, level, std::move(text));
+    logEntry(category, level, std::move(text));
 }
 
 [[noreturn]] void fail(const QString& message)

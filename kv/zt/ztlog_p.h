@@ -11,7 +11,7 @@ namespace Zt {
 
 // Logs through the process-wide logger when one is installed; text is built only when the
 // entry passes.
-inline void log(int category, Kv::Logger::Level level, std::function<QString()> text)
+inline void logEntry(int category, Kv::Logger::Level level, std::function<QString()> text)
 {
     if (Kv::Logger* logger = Kv::Logger::getSLogger())
         logger->log(category, level, std::move(text));

@@ -24,7 +24,7 @@ constexpr int category = 0;
 
 void trace(Level level, std::function<QString()> text)
 {
-    log(category, level, std::move(text));
+    logEntry(category, level, std::move(text));
 }
 
 // The milliseconds left for one wait; -1 (for ever) stays -1.

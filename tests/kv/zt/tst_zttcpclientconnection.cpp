@@ -44,8 +44,8 @@ QByteArray chunkedResponse(const QByteArray& body)
 {
     QByteArray out = okHead + "Transfer-Encoding: chunked\r\n\r\n";
     for (qsizetype at = 0; at < body.size(); at += 7) {
-        const QByteArray piece = body.mid(at, 7);
-        out += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+        const QByteArray slice = body.mid(at, 7);
+        out += QByteArray::number(slice.size(), 16) + "\r\n" + slice + "\r\n";
     }
     return out + "0\r\n\r\n";
 }
@@ -156,7 +156,7 @@ private:
     }
 
     // A key and a certificate signed by the test CA.
-    bool issue(const QString& name, const QString& subject, const QByteArray& extensions)
+    bool signCertificate(const QString& name, const QString& subject, const QByteArray& extensions)
     {
         return writeFile(name + u".ext"_s, extensions) &&
                openssl(QStringList{u"req"_s} + newKey() +
@@ -185,9 +185,9 @@ private slots:
                                     u"/CN=Brelvo Test CA"_s, u"-days"_s, u"2"_s, u"-addext"_s,
                                     u"basicConstraints=critical,CA:TRUE"_s, u"-addext"_s,
                                     u"keyUsage=critical,keyCertSign,cRLSign"_s}));
-        QVERIFY(issue(u"server"_s, u"/CN=localhost"_s, serverExt));
-        QVERIFY(issue(u"client"_s, u"/CN=Test Client"_s,
-                      "extendedKeyUsage=clientAuth\nbasicConstraints=CA:FALSE\n"));
+        QVERIFY(signCertificate(u"server"_s, u"/CN=localhost"_s, serverExt));
+        QVERIFY(signCertificate(u"client"_s, u"/CN=Test Client"_s,
+                                "extendedKeyUsage=clientAuth\nbasicConstraints=CA:FALSE\n"));
         QVERIFY(openssl(QStringList{u"req"_s, u"-x509"_s} + newKey() +
                         QStringList{u"-keyout"_s, u"rogue.key"_s, u"-out"_s, u"rogue.crt"_s,
                                     u"-subj"_s, u"/CN=localhost"_s, u"-days"_s, u"2"_s,
