@@ -1,0 +1,12 @@
+#include "ztresponder.h"
+
+namespace Zt {
+
+Responder::~Responder() = default;
+
+QVariantMap Responder::info() const
+{
+    return {};
+}
+
+} // namespace Zt
