@@ -245,7 +245,10 @@ void KvTableView::getSettings(int defaultSortField, Qt::SortOrder defaultOrder)
             settings->get(Kv::Settings::Setting<int>(viewName + u".SortField"_s, sortField));
         order = settings->get(Kv::Settings::Setting<int>(viewName + u".SortOrder"_s, order));
     }
-    horizontalHeader()->setSortIndicator(model->mapFieldIdToCol(sortField), Qt::SortOrder(order));
+    // Sets the indicator and sorts the model by it, also when the indicator already stood
+    // there (the header starts at column 0, descending), which a plain setSortIndicator would
+    // pass over without telling the model.
+    sortByColumn(model->mapFieldIdToCol(sortField), Qt::SortOrder(order));
 }
 
 void KvTableView::resizeEvent(QResizeEvent* event)

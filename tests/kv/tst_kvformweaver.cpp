@@ -71,9 +71,8 @@ void TestKvFormWeaver::readForm_data()
     QTest::newRow("negative extent is an area")
         << u"<rect x='10' y='10' width='-5' height='5'/>"_s << box << false << page
         << RectList{{10, 10, -5, 5}};
-    QTest::newRow("path across then down")
-        << u"<path d='M 10,20 H 110 V 70 H 10 Z'/>"_s << box << false << page
-        << RectList{{10, 20, 100, 50}};
+    QTest::newRow("path across then down") << u"<path d='M 10,20 H 110 V 70 H 10 Z'/>"_s << box
+                                           << false << page << RectList{{10, 20, 100, 50}};
     QTest::newRow("path down then across, lower case")
         << u"<path d='m10,20 v70 h110 v20 z'/>"_s << box << false << page
         << RectList{{10, 20, 100, 50}};
@@ -83,8 +82,8 @@ void TestKvFormWeaver::readForm_data()
     QTest::newRow("path not closed on its start")
         << u"<path d='M 10,20 H 110 V 70 H 12 Z'/>"_s << box << false << page << RectList{};
     QTest::newRow("path of another shape")
-        << u"<path d='M 10,20 L 110,70 Z'/><circle cx='5' cy='5' r='5'/>"_s << box << false
-        << page << RectList{};
+        << u"<path d='M 10,20 L 110,70 Z'/><circle cx='5' cy='5' r='5'/>"_s << box << false << page
+        << RectList{};
     QTest::newRow("viewBox of three parts")
         << u"<rect x='1' y='2' width='3' height='4'/>"_s << u"0 0 1000"_s << false
         << QRectF(0, 0, 0, 0) << RectList{{1, 2, 3, 4}};
@@ -268,8 +267,8 @@ void TestKvFormWeaver::resetDocumentAsksAgain()
     client.pageCount = 4;
     QCOMPARE(weaver.getPageCount(), 4);
     weaver.getPageRects(1);
-    QCOMPARE(client.calls, (QStringList{u"doc"_s, u"page 1"_s, u"area 1/1"_s, u"doc"_s,
-                                        u"page 1"_s, u"area 1/1"_s}));
+    QCOMPARE(client.calls, (QStringList{u"doc"_s, u"page 1"_s, u"area 1/1"_s, u"doc"_s, u"page 1"_s,
+                                        u"area 1/1"_s}));
 }
 
 namespace {

@@ -355,8 +355,8 @@ void TestKvFormWeaverDraw::styleFlags()
     QVERIFY(font.underline());
     QCOMPARE(font.family(), Family);
     const QFontMetricsF plain{QFont(Family)};
-    const int large = qRound(inner(QRectF(0, 0, 400, 40)).height() *
-                             (1 + plain.descent() / plain.ascent()));
+    const int large =
+        qRound(inner(QRectF(0, 0, 400, 40)).height() * (1 + plain.descent() / plain.ascent()));
     QCOMPARE(font.pixelSize(), large);
 }
 
@@ -389,7 +389,9 @@ void TestKvFormWeaverDraw::shortening()
     const Recording::Text& drawn = r.texts.first();
     const QFontMetricsF metrics(drawn.font);
     const double room = inner(rect).width();
-    const auto fits = [&](const QString& s) { return metrics.horizontalAdvance(s) <= room; };
+    const auto fits = [&](const QString& s) {
+        return metrics.horizontalAdvance(s) <= room;
+    };
     if (drawn.text == text) {
         QVERIFY(fits(text));
         return;

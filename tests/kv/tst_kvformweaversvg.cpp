@@ -72,19 +72,20 @@ void TestKvFormWeaverSvg::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_form = m_dir.filePath(u"sample.svg"_s);
-    QVERIFY(writeForm(m_form,
-                      u"<defs><clipPath id='own'><rect x='0' y='0' width='5' height='5'/>"
-                      "</clipPath></defs>\n"
-                      "<rect x='100' y='50' width='800' height='40' fill='none'/>\n"  // 1 text
-                      "<rect x='100' y='100' width='300' height='20'/>\n"             // 2 clipped
-                      "<rect x='100' y='200' width='600' height='100'/>\n"            // 3 table
-                      "<rect x='100' y='400' width='50' height='50' fill='#123456'/>\n" // 4 type 0
-                      "<path d='M 200,400 H 250 V 450 H 200 Z' fill='red'/>\n" // 5 type 5 0x8000
-                      "<rect x='300' y='400' width='50' height='50' fill='blue'/>\n" // 6 type 7 kept
-                      "<rect x='400' y='400' width='50' height='50' fill='green'/>\n" // 7 type 7
-                      "<rect x='500' y='400' width='50' height='50'/>\n" // 8 text, no alignment
-                      "<circle cx='10' cy='10' r='5' fill='gray'/>"_s,
-                      u"0 0 1000 1000"_s));
+    QVERIFY(
+        writeForm(m_form,
+                  u"<defs><clipPath id='own'><rect x='0' y='0' width='5' height='5'/>"
+                  "</clipPath></defs>\n"
+                  "<rect x='100' y='50' width='800' height='40' fill='none'/>\n"    // 1 text
+                  "<rect x='100' y='100' width='300' height='20'/>\n"               // 2 clipped
+                  "<rect x='100' y='200' width='600' height='100'/>\n"              // 3 table
+                  "<rect x='100' y='400' width='50' height='50' fill='#123456'/>\n" // 4 type 0
+                  "<path d='M 200,400 H 250 V 450 H 200 Z' fill='red'/>\n"        // 5 type 5 0x8000
+                  "<rect x='300' y='400' width='50' height='50' fill='blue'/>\n"  // 6 type 7 kept
+                  "<rect x='400' y='400' width='50' height='50' fill='green'/>\n" // 7 type 7
+                  "<rect x='500' y='400' width='50' height='50'/>\n" // 8 text, no alignment
+                  "<circle cx='10' cy='10' r='5' fill='gray'/>"_s,
+                  u"0 0 1000 1000"_s));
 }
 
 void TestKvFormWeaverSvg::answerSample(WeaverClient& client) const
@@ -156,7 +157,8 @@ void TestKvFormWeaverSvg::pageMatchesGolden()
     answerSample(client);
     const QString actual = dump(weaver.getPageSVG(1));
 
-    const QString goldenPath = QStringLiteral(BRELVO_TEST_SOURCE_DIR) + u"/golden/weaver-page.txt"_s;
+    const QString goldenPath =
+        QStringLiteral(BRELVO_TEST_SOURCE_DIR) + u"/golden/weaver-page.txt"_s;
     if (qEnvironmentVariableIsSet("BRELVO_UPDATE_GOLDEN")) {
         QFile out(goldenPath);
         QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
