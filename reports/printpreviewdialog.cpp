@@ -142,6 +142,11 @@ void PrintPreviewDialog::page()
 {
     if (m_preview->zoomMode() == QPrintPreviewWidget::FitInView)
         return;
+    // The widget leaves the zoom alone when the whole page is already in view, so a page
+    // shown small in a window made larger since would stay small: fit from a page that
+    // overflows the view.
+    m_preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
+    m_preview->setZoomFactor(MaxZoom);
     m_preview->setZoomMode(QPrintPreviewWidget::FitInView);
     m_preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
 }
