@@ -160,11 +160,8 @@ void KvFormWeaver::I::readPage(int page)
             const qsizetype columns = info.columnWidths.size();
             if (rows <= 0 || columns == 0)
                 continue;
-            double totalWidth = 0.0;
-            for (int width : info.columnWidths)
-                totalWidth += width;
             const double rowHeight = info.rect.height() / rows;
-            const double unit = info.rect.width() / totalWidth;
+            const double unit = columnUnit(info);
             cells.reserve(rows);
             for (int r = 1; r <= rows; ++r) {
                 QList<RectInfo> row;

@@ -52,6 +52,42 @@ private:
     QRectF m_area;
 };
 
+// The width of one unit of a table's relative column widths.
+inline double columnUnit(const KvFormWeaver::RectInfo& table)
+{
+    double total = 0.0;
+    for (int width : table.columnWidths)
+        total += width;
+    return table.rect.width() / total;
+}
+
+// Calls line(x1, y1, x2, y2) for each ruling of a table: with flag 0x2000 the left edge, one
+// line after each column and the right edge; with flag 0x4000 (and rows not negative) the top
+// edge, one line after each row and the bottom edge.
+template <typename Line>
+void forEachRuling(const KvFormWeaver::RectInfo& table, Line line)
+{
+    const QRectF& rect = table.rect;
+    if (table.flags & 0x2000) {
+        const double unit = columnUnit(table);
+        const qsizetype n = table.columnWidths.size();
+        double x = rect.x();
+        for (qsizetype i = 0; i <= n; ++i) {
+            line(x, rect.y(), x, rect.y() + rect.height());
+            if (i < n)
+                x += table.columnWidths[i] * unit;
+        }
+    }
+    if ((table.flags & 0x4000) && table.rows >= 0) {
+        const double rowHeight = rect.height() / table.rows;
+        double y = rect.y();
+        for (int i = 0; i <= table.rows; ++i) {
+            line(rect.x(), y, rect.x() + rect.width(), y);
+            y += rowHeight;
+        }
+    }
+}
+
 class KvFormWeaver::I
 {
 public:

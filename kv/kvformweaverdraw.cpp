@@ -107,32 +107,10 @@ void KvFormWeaver::I::renderTable(QPainter& painter, const RectInfo& info,
 
     const QPen pen(QBrush(info.textColor, Qt::SolidPattern), info.lineWidth, Qt::SolidLine,
                    Qt::SquareCap, Qt::BevelJoin);
-    const auto line = [&painter](double x1, double y1, double x2, double y2) {
+    painter.setPen(pen);
+    forEachRuling(info, [&painter](double x1, double y1, double x2, double y2) {
         painter.drawLine(QPointF(x1, y1).toPoint(), QPointF(x2, y2).toPoint());
-    };
-    if (info.flags & 0x2000) {
-        painter.setPen(pen);
-        double total = 0.0;
-        for (int width : info.columnWidths)
-            total += width;
-        const double unit = rect.width() / total;
-        const qsizetype n = info.columnWidths.size();
-        double x = rect.x();
-        for (qsizetype i = 0; i <= n; ++i) {
-            line(x, rect.y(), x, rect.y() + rect.height());
-            if (i < n)
-                x += info.columnWidths[i] * unit;
-        }
-    }
-    if ((info.flags & 0x4000) && info.rows >= 0) {
-        painter.setPen(pen);
-        const double rowHeight = rect.height() / info.rows;
-        double y = rect.y();
-        for (int i = 0; i <= info.rows; ++i) {
-            line(rect.x(), y, rect.x() + rect.width(), y);
-            y += rowHeight;
-        }
-    }
+    });
     painter.restore();
 }
 

@@ -125,27 +125,9 @@ void writeTable(QXmlStreamWriter& writer, const KvFormWeaver::RectInfo& info,
                 writeText(writer, cell);
         }
     }
-    if (info.flags & 0x2000) {
-        double total = 0.0;
-        for (int width : info.columnWidths)
-            total += width;
-        const double unit = rect.width() / total;
-        const qsizetype n = info.columnWidths.size();
-        double x = rect.x();
-        for (qsizetype i = 0; i <= n; ++i) {
-            writeLine(writer, info, x, rect.y(), x, rect.y() + rect.height());
-            if (i < n)
-                x += info.columnWidths[i] * unit;
-        }
-    }
-    if ((info.flags & 0x4000) && info.rows >= 0) {
-        const double rowHeight = rect.height() / info.rows;
-        double y = rect.y();
-        for (int i = 0; i <= info.rows; ++i) {
-            writeLine(writer, info, rect.x(), y, rect.x() + rect.width(), y);
-            y += rowHeight;
-        }
-    }
+    forEachRuling(info, [&](double x1, double y1, double x2, double y2) {
+        writeLine(writer, info, x1, y1, x2, y2);
+    });
 }
 
 } // namespace

@@ -18,7 +18,7 @@ fi
 required_packages=(
     build-essential cmake ninja-build pkg-config git ca-certificates
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev libglx-dev
-    zlib1g-dev
+    zlib1g-dev fonts-dejavu-core
 )
 optional_packages=(clang libclang-rt-14-dev xvfb xauth imagemagick)
 

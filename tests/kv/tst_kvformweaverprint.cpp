@@ -68,10 +68,7 @@ void TestKvFormWeaverPrint::setUp(int pageCount)
     m_client = std::make_unique<WeaverClient>(*m_weaver);
     m_client->pageCount = pageCount;
     m_client->formPath = m_dir.filePath(u"page.svg"_s);
-    m_client->area = [](KvFormWeaver::RectInfo& info) {
-        info.type = 1;
-        info.text = u"Page %1"_s.arg(info.page);
-    };
+    m_client->answerPageNumbers();
     m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     m_printer->setOutputFormat(QPrinter::PdfFormat);
     m_printer->setPageSize(QPageSize(QPageSize::Letter));

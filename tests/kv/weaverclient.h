@@ -35,6 +35,15 @@ public:
         return pages;
     }
 
+    // Answers every area with a text "Page <p>".
+    void answerPageNumbers()
+    {
+        area = [](KvFormWeaver::RectInfo& info) {
+            info.type = 1;
+            info.text = QStringLiteral("Page %1").arg(info.page);
+        };
+    }
+
     int pageCount = 1;
     QString formPath;
     // Fills an area (given page, area and rect); by default the area keeps its presets.

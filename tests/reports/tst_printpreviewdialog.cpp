@@ -95,10 +95,7 @@ PrintPreviewDialog& TestPrintPreviewDialog::open(int pageCount)
     m_client = std::make_unique<WeaverClient>(*m_weaver);
     m_client->pageCount = pageCount;
     m_client->formPath = m_dir.filePath(u"page.svg"_s);
-    m_client->area = [](KvFormWeaver::RectInfo& info) {
-        info.type = 1;
-        info.text = u"Page %1"_s.arg(info.page);
-    };
+    m_client->answerPageNumbers();
     m_dialog =
         std::make_unique<PrintPreviewDialog>(*m_weaver, QPageLayout::Portrait, m_window.get());
     m_dialog->show();
