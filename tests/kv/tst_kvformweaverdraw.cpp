@@ -364,20 +364,23 @@ void TestKvFormWeaverDraw::shortening_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("width");
+    QTest::addColumn<QString>("drawn"); // what must be drawn; empty: any longest fitting cut
 
     const QString thirty = u"Grocery run at the Main Market"_s;
-    QTest::newRow("thirty characters in room for ten") << thirty << 120.0;
-    QTest::newRow("room for one character and the ellipsis") << thirty << 40.0;
-    QTest::newRow("room for nothing gives the ellipsis alone") << thirty << 12.0;
-    QTest::newRow("a text that fits is whole") << u"Cafe"_s << 300.0;
+    QTest::newRow("thirty characters in room for ten") << thirty << 120.0 << QString();
+    QTest::newRow("room for one character and the ellipsis") << thirty << 40.0 << QString();
+    QTest::newRow("room for nothing gives the ellipsis alone") << thirty << 12.0 << u"..."_s;
+    QTest::newRow("a text that fits is whole") << u"Cafe"_s << 300.0 << u"Cafe"_s;
     QTest::newRow("characters outside the basic plane")
-        << u"Gifts \U0001F381\U0001F381\U0001F381\U0001F381\U0001F381\U0001F381"_s << 90.0;
+        << u"Gifts \U0001F381\U0001F381\U0001F381\U0001F381\U0001F381\U0001F381"_s << 90.0
+        << QString();
 }
 
 void TestKvFormWeaverDraw::shortening()
 {
     QFETCH(QString, text);
     QFETCH(double, width);
+    QFETCH(QString, drawn);
     const QRectF rect(100, 100, width, 24);
     const Recording r = draw(rect, [&](KvFormWeaver::RectInfo& info) {
         info.type = 1;
@@ -386,26 +389,28 @@ void TestKvFormWeaverDraw::shortening()
         info.fontFamily = Family;
     });
     QCOMPARE(r.texts.size(), 1);
-    const Recording::Text& drawn = r.texts.first();
-    const QFontMetricsF metrics(drawn.font);
+    if (!drawn.isEmpty())
+        QCOMPARE(r.texts.first().text, drawn);
+    const QString shown = r.texts.first().text;
+    const QFontMetricsF metrics(r.texts.first().font);
     const double room = inner(rect).width();
     const auto fits = [&](const QString& s) {
         return metrics.horizontalAdvance(s) <= room;
     };
-    if (drawn.text == text) {
+    if (shown == text) {
         QVERIFY(fits(text));
         return;
     }
-    QVERIFY2(drawn.text.endsWith(u"..."_s), qPrintable(drawn.text));
-    const QString prefix = drawn.text.chopped(3);
+    QVERIFY2(shown.endsWith(u"..."_s), qPrintable(shown));
+    const QString prefix = shown.chopped(3);
     QVERIFY(text.startsWith(prefix));
-    QVERIFY2(prefix.isEmpty() || fits(drawn.text), qPrintable(drawn.text));
+    QVERIFY2(prefix.isEmpty() || fits(shown), qPrintable(shown));
     // The longest prefix that fits: one more character (a whole one) does not.
     qsizetype more = prefix.size() + 1;
     if (more < text.size() && text.at(more - 1).isHighSurrogate())
         ++more;
     if (more < text.size())
-        QVERIFY2(!fits(text.left(more) + u"..."_s), qPrintable(drawn.text));
+        QVERIFY2(!fits(text.left(more) + u"..."_s), qPrintable(shown));
     QVERIFY(prefix.isEmpty() || !prefix.back().isHighSurrogate());
 }
 
