@@ -1,7 +1,6 @@
 #include "prompter.h"
 
 #include <QDesktopServices>
-#include <QDialog>
 #include <QFileDialog>
 
 #include <utility>
@@ -103,8 +102,7 @@ QString Prompter::getSaveFileName(QWidget* parent, const QString& caption, const
 
 int Prompter::exec(QDialog& dialog)
 {
-    const DialogHandler& handler = handlerSlot<DialogHandler>();
-    return handler ? handler(dialog) : dialog.exec();
+    return Kv::ModalDialog::exec(dialog);
 }
 
 bool Prompter::openUrl(const QUrl& url)
@@ -128,7 +126,7 @@ Prompter::FileHandler Prompter::setFileHandler(FileHandler handler)
 
 Prompter::DialogHandler Prompter::setDialogHandler(DialogHandler handler)
 {
-    return std::exchange(handlerSlot<DialogHandler>(), std::move(handler));
+    return Kv::ModalDialog::setHandler(std::move(handler));
 }
 
 Prompter::UrlHandler Prompter::setUrlHandler(UrlHandler handler)

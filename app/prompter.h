@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kvmodaldialog.h"
+
 #include <QMessageBox>
 #include <QString>
 #include <QUrl>
@@ -55,8 +57,10 @@ public:
     using BoxHandler = std::function<QMessageBox::StandardButton(const Box&)>;
     // Returns the chosen file, or an empty string when the dialog was cancelled.
     using FileHandler = std::function<QString(const FileRequest&)>;
-    // Runs the dialog modally and returns its result (QDialog::Accepted or Rejected).
-    using DialogHandler = std::function<int(QDialog&)>;
+    // Runs the dialog modally and returns its result (QDialog::Accepted or Rejected). This is
+    // the foundation library's modal-dialog hook, so dialogs the library opens itself (the
+    // print dialog) are answered by the same handler.
+    using DialogHandler = Kv::ModalDialog::Handler;
     // Opens the address in the browser; true when that was started.
     using UrlHandler = std::function<bool(const QUrl&)>;
 

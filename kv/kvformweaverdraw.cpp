@@ -1,0 +1,152 @@
+// Drawing and printing pages of a form.
+
+#include "kvformweaver.h"
+
+#include "kvformweaver_p.h"
+#include "kvmodaldialog.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSvgRenderer>
+
+#include <cmath>
+
+void KvFormWeaver::I::renderPage(int page, QPainter& painter)
+{
+    readPage(page);
+
+    painter.save();
+    renderer(formPath).render(&painter);
+    painter.restore();
+
+    painter.save();
+    // Areas are given in viewBox units: map them onto the painter as the form is drawn.
+    painter.setWindow(pageRect.toRect());
+    for (const RectInfo& info : std::as_const(areas)) {
+        if (info.type == 1)
+            renderText(painter, info);
+        else if (info.type == 2)
+            renderTable(painter, info, tableCells.value(info.area));
+    }
+    painter.restore();
+}
+
+void KvFormWeaver::I::renderText(QPainter& painter, const RectInfo& info) const
+{
+    painter.save();
+    QFont font(info.fontFamily);
+    if (info.flags & 0x40)
+        font.setWeight(QFont::Bold);
+    if (info.flags & 0x80)
+        font.setStyle(QFont::StyleItalic);
+    if (info.flags & 0x100)
+        font.setUnderline(true);
+
+    const QRectF& rect = info.rect;
+    const float margin = float(info.margin * rect.height());
+    const float edge = float(rect.height() * 0.05 + margin);
+    const QRectF inner(rect.x() + edge, rect.y() + edge, rect.width() - 2 * edge,
+                       rect.height() - 2 * edge);
+
+    // The font's descent as a share of its ascent decides how much of the inner height the
+    // glyphs' pixel size takes.
+    const QFontMetrics metrics(font);
+    const double q = (metrics.descent() * 1000.0) / (metrics.ascent() * 1000.0);
+    const double size = inner.height() * ((info.flags & 0x20) ? 1.0 + q : 1.0 - q);
+    const int pixels = int(std::round(size));
+    if (pixels > 0)
+        font.setPixelSize(pixels);
+
+    if (info.fillColor.isValid()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QBrush(info.fillColor, Qt::SolidPattern));
+        painter.drawRect(rect);
+    }
+    painter.setFont(font);
+    painter.setPen(info.textColor);
+    painter.setBrush(Qt::NoBrush);
+
+    int flags = (info.flags & 7) | Qt::TextSingleLine | Qt::TextIncludeTrailingSpaces;
+    if (!(info.flags & 8))
+        flags |= Qt::TextDontClip;
+
+    QString text = info.text;
+    if ((info.flags & 0x200) && !text.isEmpty()) {
+        const double available = inner.width();
+        text = KvFormWeaver::shorten(text, KvFormWeaver::tr("..."), [&](const QString& s) {
+            return painter.boundingRect(inner, flags, s).width() <= available;
+        });
+    }
+    painter.drawText(inner, flags, text);
+    painter.restore();
+}
+
+void KvFormWeaver::I::renderTable(QPainter& painter, const RectInfo& info,
+                                  const QList<QList<RectInfo>>& cells) const
+{
+    painter.save();
+    const QRectF& rect = info.rect;
+    if (info.fillColor.isValid()) {
+        painter.setPen(info.fillColor);
+        painter.setBrush(QBrush(info.fillColor, Qt::SolidPattern));
+        painter.drawRect(rect);
+    }
+    for (const QList<RectInfo>& row : cells) {
+        for (const RectInfo& cell : row) {
+            if (cell.fillColor.isValid()) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(QBrush(cell.fillColor, Qt::SolidPattern));
+                painter.drawRect(cell.rect);
+            }
+            if (cell.type == 1)
+                renderText(painter, cell);
+        }
+    }
+
+    const QPen pen(QBrush(info.textColor, Qt::SolidPattern), info.lineWidth, Qt::SolidLine,
+                   Qt::SquareCap, Qt::BevelJoin);
+    painter.setPen(pen);
+    forEachRuling(info, [&painter](double x1, double y1, double x2, double y2) {
+        painter.drawLine(QPointF(x1, y1).toPoint(), QPointF(x2, y2).toPoint());
+    });
+    painter.restore();
+}
+
+void KvFormWeaver::I::print(int shownPage, QPrinter& printer, QWidget* parent)
+{
+    QPrintDialog dialog(&printer, parent);
+    const int count = getPageCount();
+    dialog.setMinMax(1, count);
+    dialog.setFromTo(1, count);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, shownPage != 0);
+    dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
+    if (Kv::ModalDialog::exec(dialog) != QDialog::Accepted)
+        return;
+
+    int from = 1;
+    int to = count;
+    if (dialog.printRange() == QAbstractPrintDialog::CurrentPage) {
+        from = to = shownPage;
+    } else if (dialog.printRange() == QAbstractPrintDialog::PageRange) {
+        from = dialog.fromPage();
+        to = dialog.toPage();
+    }
+    if (to > count || from <= 0 || to < from)
+        return;
+
+    QPainter painter(&printer);
+    if (!painter.isActive())
+        return;
+    for (int page = from; page <= to; ++page) {
+        emit owner->progress(100 * (page - from) / (to - from + 1));
+        renderPage(page, painter);
+        if (page != to)
+            printer.newPage();
+    }
+    painter.end();
+    emit owner->progress(100);
+}
