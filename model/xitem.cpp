@@ -3,6 +3,7 @@
 #include "kvdatetools.h"
 #include "xmanager.h"
 
+#include <QScopedValueRollback>
 #include <QtGlobal>
 
 using namespace Qt::StringLiterals;
@@ -225,7 +226,7 @@ void XSimpleItem::clear()
 {
     if (m_clearing)
         return;
-    FlagUp clearing(m_clearing);
+    const QScopedValueRollback<bool> clearing(m_clearing, true);
     zeroRecord();
 }
 

@@ -89,23 +89,6 @@ protected:
     // The message a refused change or a failed isValid throws for this kind.
     virtual QString invalidMessage() const = 0;
 
-    // Raises a flag for a scope and lowers it again, also when a failure is thrown through.
-    class FlagUp final
-    {
-    public:
-        explicit FlagUp(bool& flag)
-            : m_flag(flag)
-        {
-            m_flag = true;
-        }
-        ~FlagUp() { m_flag = false; }
-        FlagUp(const FlagUp&) = delete;
-        FlagUp& operator=(const FlagUp&) = delete;
-
-    private:
-        bool& m_flag;
-    };
-
     // Shared by the lines of a split. splitOfLine() is the split's wrapper; clearSplitLine()
     // zeroes the line and lets the split follow the remaining lines (unless the split itself is
     // going); updateSplitOfLine() lets the split follow this line. Both ignore re-entry.

@@ -7,6 +7,8 @@
 #include "xmanager.h"
 #include "xtemplate.h"
 
+#include <QScopedValueRollback>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -157,7 +159,7 @@ void XActMultMomItem::clear()
 {
     if (m_clearing)
         return;
-    FlagUp clearing(m_clearing);
+    const QScopedValueRollback<bool> clearing(m_clearing, true);
     deleteLines(store(), getKidIndex());
     zeroRecord();
 }
@@ -166,7 +168,7 @@ void XActMultMomItem::update()
 {
     if (m_updating)
         return;
-    FlagUp updating(m_updating);
+    const QScopedValueRollback<bool> updating(m_updating, true);
     const KvDecimal remembered = getXData().amount;
     const KvDecimal sum = followSplit(store(), getKidIndex(), getXData());
     if (sum != remembered)
@@ -257,7 +259,7 @@ void XEnvMultMomItem::clear()
 {
     if (m_clearing)
         return;
-    FlagUp clearing(m_clearing);
+    const QScopedValueRollback<bool> clearing(m_clearing, true);
     deleteLines(store(), getKidIndex());
     zeroRecord();
 }
@@ -266,7 +268,7 @@ void XEnvMultMomItem::update()
 {
     if (m_updating)
         return;
-    FlagUp updating(m_updating);
+    const QScopedValueRollback<bool> updating(m_updating, true);
     const KvDecimal remembered = getXData().amount;
     const KvDecimal sum = followSplit(store(), getKidIndex(), getXData());
     if (sum != remembered)
@@ -342,7 +344,7 @@ void XItem::clearSplitLine()
 {
     if (m_clearing)
         return;
-    FlagUp clearing(m_clearing);
+    const QScopedValueRollback<bool> clearing(m_clearing, true);
     clearLine(store(), data());
 }
 
@@ -350,7 +352,7 @@ void XItem::updateSplitOfLine()
 {
     if (m_updating)
         return;
-    FlagUp updating(m_updating);
+    const QScopedValueRollback<bool> updating(m_updating, true);
     splitOfLine().update();
 }
 

@@ -4,6 +4,8 @@
 #include "xmanager.h"
 #include "xtemplate.h"
 
+#include <QScopedValueRollback>
+
 using namespace Qt::StringLiterals;
 
 XXferItem::XXferItem(int xid, XManager& store)
@@ -20,7 +22,7 @@ void XXferItem::clear()
 {
     if (m_clearing)
         return;
-    FlagUp clearing(m_clearing);
+    const QScopedValueRollback<bool> clearing(m_clearing, true);
     const qint32 partnerXid = getXData().partnerXid;
     if (partnerXid >= 0 && partnerXid < store().getCount()) {
         const XData& partner = store().getXData(partnerXid);
@@ -39,7 +41,7 @@ void XXferItem::update()
 {
     if (m_updating)
         return;
-    FlagUp updating(m_updating);
+    const QScopedValueRollback<bool> updating(m_updating, true);
     const XData& self = getXData();
     const QDate date = self.date;
     const KvDecimal amount = self.amount;

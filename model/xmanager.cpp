@@ -6,6 +6,7 @@
 
 #include <QIODevice>
 #include <QMetaObject>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -20,23 +21,6 @@ namespace {
 // wrappers wait before the older generation is destroyed. A wrapper thus outlives at least this
 // many later ones, far more than any caller holds at once.
 constexpr int XItemGeneration = 4096;
-
-// Raises a flag of the store for a scope and lowers it again, also on a throw.
-class StoreFlag final
-{
-public:
-    explicit StoreFlag(bool& flag)
-        : m_flag(flag)
-    {
-        m_flag = true;
-    }
-    ~StoreFlag() { m_flag = false; }
-    StoreFlag(const StoreFlag&) = delete;
-    StoreFlag& operator=(const StoreFlag&) = delete;
-
-private:
-    bool& m_flag;
-};
 
 } // namespace
 
@@ -249,7 +233,7 @@ void XManager::accountDeleted(int id)
 {
     XOperationScope scope(*this);
     const XIndex index(*this, XSumMode::None, XFilterAccount(id), XSortInfo{}, XSortContext{});
-    StoreFlag flag(deletingAccount);
+    const QScopedValueRollback<bool> flag(deletingAccount, true);
     for (const XIndexItem& entry : index) {
         const XData& r = getXData(entry.xid);
         // An earlier step may have freed the record, and a new record made meanwhile may have
@@ -269,7 +253,7 @@ void XManager::envelopeDeleted(int id, int newId)
     const XIndex index(*this, XSumMode::None, XFilterEnvelope(id), XSortInfo{}, XSortContext{});
     if (index.empty())
         return;
-    StoreFlag flag(deletingEnvelope);
+    const QScopedValueRollback<bool> flag(deletingEnvelope, true);
     for (const XIndexItem& entry : index)
         getXItemPrivate(entry.xid).setFieldPrivate(XDataField::Envelope, newId);
 }
@@ -375,11 +359,7 @@ void XManager::load(QDataStream& in, bool deferSplitUpdate)
     const auto inStore = [count](qint32 xid) {
         return xid >= -1 && xid < count;
     };
-    struct VersionScope
-    {
-        explicit VersionScope(qint32 v) { XManager::version = v; }
-        ~VersionScope() { XManager::version = XManager::SaveVersion; }
-    } versionScope(partVersion);
+    const QScopedValueRollback<qint32> versionScope(XManager::version, partVersion);
     for (qint32 xid = 0; xid < count && in.status() == QDataStream::Ok; ++xid) {
         XData* r = m_records.allocate(m_records.size());
         r->load(in, partVersion);
