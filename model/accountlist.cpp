@@ -1,5 +1,6 @@
 #include "accountlist.h"
 
+#include "modelerror.h"
 #include "treelist.h"
 #include "treepartcheck.h"
 #include "xdata.h"
@@ -194,7 +195,7 @@ void AccountList::load(QDataStream& in)
     qint32 version = 0;
     in >> version;
     if (version > PartVersion)
-        throw u"Account version too big"_s;
+        throw NewerPartError(u"Account version too big"_s);
     clear();
     // The web address stands before the children: nothing follows them.
     TreePartCheck::readPart(in, m_root, m_nextId, MinRecordBytes, readAccountHead,

@@ -2,6 +2,7 @@
 
 #include "deflatedevice.h"
 #include "inflatedevice.h"
+#include "modelerror.h"
 #include "xitem.h"
 
 #include <QDir>
@@ -16,23 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The messages a record of the store throws when it fails its own test.
-bool isRecordMessage(const QString& message)
-{
-    static const QStringList messages{
-        u"XXferItem is invalid."_s,           u"XActMultMomItem is invalid."_s,
-        u"XEnvMultMomItem is invalid."_s,     u"XActMultKidItem is invalid."_s,
-        u"XActMultKidXferItem is invalid."_s, u"XEnvMultKidXferItem is invalid."_s,
-    };
-    return messages.contains(message);
-}
-
-bool isPartVersionMessage(const QString& message)
-{
-    return message == u"XManager version too big"_s || message == u"Envelope version too big"_s ||
-           message == u"Account version too big"_s;
-}
 
 // Thrown inside load for any damage; load turns it into the user's message.
 struct Corrupt
@@ -269,19 +253,23 @@ void BrelvoData::readFile(const QString& path, const QString& shownPath)
         bool valid = false;
         try {
             valid = isValid();
-        } catch (const QString& message) {
-            // A record that fails its own test names itself; a record pointing where no record
-            // of the right kind stands is just damage.
-            if (isRecordMessage(message))
-                throw;
+        } catch (const InvalidRecordError&) {
+            // A record that fails its own test names itself.
+            throw;
+        } catch (const QString&) {
+            // A record pointing where no record of the right kind stands is just damage.
             throw Corrupt();
         }
         if (!valid)
             throw Corrupt();
-    } catch (const QString& message) {
+    } catch (const NewerPartError&) {
         clear();
-        if (isPartVersionMessage(message) || isRecordMessage(message))
-            throw;
+        throw;
+    } catch (const InvalidRecordError&) {
+        clear();
+        throw;
+    } catch (const QString&) {
+        clear();
         throw tr("The file \"%1\" is corrupt.").arg(shownPath);
     } catch (const Corrupt&) {
         throw;

@@ -1,5 +1,6 @@
 #include "envelopelist.h"
 
+#include "modelerror.h"
 #include "treelist.h"
 #include "treepartcheck.h"
 #include "xdata.h"
@@ -206,7 +207,7 @@ void EnvelopeList::load(QDataStream& in)
     qint32 version = 0;
     in >> version;
     if (version > PartVersion)
-        throw u"Envelope version too big"_s;
+        throw NewerPartError(u"Envelope version too big"_s);
     clear();
     if (TreePartCheck::readPart(in, m_root, m_nextId, MinRecordBytes, readEnvelopeHead,
                                 readEnvelopeTail))

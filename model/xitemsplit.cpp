@@ -2,6 +2,7 @@
 
 #include "envelope.h"
 #include "envelopelist.h"
+#include "modelerror.h"
 #include "xindex.h"
 #include "xitem_p.h"
 #include "xmanager.h"
@@ -180,7 +181,7 @@ bool XActMultMomItem::isValid() const
     const XData& r = getXData();
     if (r.kind != XDataType::ActMultMom || !recordValid(r) ||
         !linesAddUp(store(), getKidIndex(), r, isAccountSplitLine))
-        throw invalidMessage();
+        throw InvalidRecordError(invalidMessage());
     return true;
 }
 
@@ -280,7 +281,7 @@ bool XEnvMultMomItem::isValid() const
     const XData& r = getXData();
     if (r.kind != XDataType::EnvMultMom || !recordValid(r) ||
         !linesAddUp(store(), getKidIndex(), r, isEnvelopeSplitLine))
-        throw invalidMessage();
+        throw InvalidRecordError(invalidMessage());
     return true;
 }
 
@@ -360,7 +361,7 @@ void XItem::requireValidKind(XDataType kind) const
 {
     const XData& r = getXData();
     if (r.kind != kind || !recordValid(r))
-        throw invalidMessage();
+        throw InvalidRecordError(invalidMessage());
 }
 
 XActMultKidItem::XActMultKidItem(int xid, XManager& store)

@@ -1,5 +1,6 @@
 #include "xitem.h"
 
+#include "modelerror.h"
 #include "xitem_p.h"
 #include "xmanager.h"
 #include "xtemplate.h"
@@ -63,7 +64,7 @@ bool XXferItem::isValid() const
     const XData& r = getXData();
     if (r.kind != XDataType::Xfer || !recordValid(r) ||
         store().getXData(r.partnerXid).amount != -r.amount)
-        throw invalidMessage();
+        throw InvalidRecordError(invalidMessage());
     return true;
 }
 

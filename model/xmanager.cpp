@@ -1,5 +1,6 @@
 #include "xmanager.h"
 
+#include "modelerror.h"
 #include "xfilter.h"
 #include "xindex.h"
 #include "xitem.h"
@@ -338,7 +339,7 @@ void XManager::load(QDataStream& in, bool deferSplitUpdate)
     qint32 count = 0;
     in >> partVersion;
     if (partVersion > SaveVersion)
-        throw u"XManager version too big"_s;
+        throw NewerPartError(u"XManager version too big"_s);
     in >> count;
     clear();
     m_oldSplits = false;
