@@ -112,7 +112,7 @@ int main(int argc, char* argv[])
     }
     const qint64 baseKiB = residentKiB();
 
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     const qint64 emptyKiB = residentKiB();
     resetPeak();
     Clock::time_point start = Clock::now();

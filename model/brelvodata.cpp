@@ -31,9 +31,16 @@ void check(const QDataStream& stream)
 
 } // namespace
 
-BrelvoData::BrelvoData()
-    : m_created(QDate::currentDate())
+BrelvoData::BrelvoData(PlatformSettings platform)
+    : settings(std::move(platform))
+    , m_created(QDate::currentDate())
 {
+    connectMembers();
+}
+
+void BrelvoData::connectMembers()
+{
+    // Every change marks the document modified first.
     const auto modified = qOverload<>(&BrelvoData::setModified);
     connect(&xManager, &XManager::xItemChanged, this, modified);
     connect(&xManager, &XManager::xItemCreated, this, modified);
@@ -42,6 +49,8 @@ BrelvoData::BrelvoData()
     connect(&accountList, &AccountList::accountChanged, this, modified);
     connect(&templateList, &XTemplateList::changed, this, modified);
     connect(&settings, &BrelvoSettings::modifiedData, this, modified);
+    // A record reaches the envelope tree before the account tree; a deleted node reaches the
+    // store before the template list.
     connect(&xManager, &XManager::xItemChanged, &envelopeList, &EnvelopeList::xItemChanged);
     connect(&xManager, &XManager::xItemCreated, &envelopeList, &EnvelopeList::xItemCreated);
     connect(&xManager, &XManager::xItemDeleted, &envelopeList, &EnvelopeList::xItemDeleted);

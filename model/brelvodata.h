@@ -42,8 +42,11 @@ public:
     AccountList accountList;
     XTemplateList templateList;
 
-    // Not modified, open count 0, created today. Does not run clear().
-    BrelvoData();
+    // Not modified, open count 0, created today; the members wired as above. Does not run
+    // clear(). platform opens the platform settings stores of the settings store: the user's own
+    // by default, a temporary one or none (BrelvoSettings::memoryOnly) in tests and benchmarks,
+    // which so build the real document with its real wiring.
+    explicit BrelvoData(PlatformSettings platform = BrelvoSettings::userSettings());
     ~BrelvoData() override;
 
     // A new, empty document: store emptied, both trees cleared, a new file stamp with an empty
@@ -91,6 +94,8 @@ public slots:
     void setModified();
 
 private:
+    // The connections described above, made once, before anyone else can connect.
+    void connectMembers();
     static QString saveProblem(const QString& path);
     void readFile(const QString& path, const QString& shownPath);
     void checkRecordIds() const;

@@ -128,7 +128,7 @@ void TestBrelvoData::init()
 
 void TestBrelvoData::newDocument()
 {
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     QVERIFY(!doc.isModified());
     QCOMPARE(doc.getOpenCount(), 0);
     QCOMPARE(doc.getCreated(), QDate::currentDate());
@@ -159,7 +159,7 @@ void TestBrelvoData::changesMarkTheDocumentModified()
     QFETCH(int, change);
     QFETCH(bool, marks);
 
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     fixture::build(doc);
     doc.setModified(false);
     switch (change) {
@@ -197,7 +197,7 @@ void TestBrelvoData::changesMarkTheDocumentModified()
 
 void TestBrelvoData::storeSignalsReachEnvelopesThenAccountsThenLaterReceivers()
 {
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     fixture::build(doc);
     doc.setModified(false);
     QStringList order;
@@ -226,7 +226,7 @@ void TestBrelvoData::storeSignalsReachEnvelopesThenAccountsThenLaterReceivers()
 
 void TestBrelvoData::deletedAccountReachesStoreBeforeTemplates()
 {
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     fixture::build(doc);
     QStringList order;
     QObject context;
@@ -244,7 +244,7 @@ void TestBrelvoData::deletedAccountReachesStoreBeforeTemplates()
 
 void TestBrelvoData::clearEmptiesEverything()
 {
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     fixture::build(doc);
     const QByteArray bytes = fixture::pinnedFile(doc, path(u"clear.brv"_s));
     Q_UNUSED(bytes);
@@ -264,14 +264,14 @@ void TestBrelvoData::clearEmptiesEverything()
 
 void TestBrelvoData::saveAndLoadKeepTheBudget()
 {
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     fixture::build(doc);
     QVERIFY(doc.isModified());
     const QString file = path(u"fixture.brv"_s);
     doc.save(file);
     QVERIFY(!doc.isModified());
 
-    BrelvoData copy;
+    BrelvoData copy(BrelvoSettings::memoryOnly());
     copy.xManager.createXItem(fixture::simpleTemplate(-1, 0, 0, {}, {}));
     QSignalSpy reloaded(&copy.accountList, &AccountList::reloaded);
     copy.load(file);
@@ -306,7 +306,7 @@ void TestBrelvoData::loadRefusesWhatIsNoDataFile()
         writeFile(file, content);
     if (name == u"folder.brv"_s)
         QVERIFY(QDir().mkpath(file));
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     fixture::build(doc);
     QCOMPARE(thrownBy([&] { doc.load(file); }),
              u"The file \"%1\" does not appear to be a Brelvo data file."_s.arg(file));
@@ -334,7 +334,7 @@ void TestBrelvoData::loadRefusesNewerVersions()
     versions.format = format;
     const QString file = path(u"newer.brv"_s);
     writeFile(file, DataFileWriter(smallBudget(), versions).fileAround(QByteArray("x"), 9));
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     fixture::build(doc);
     QCOMPARE(thrownBy([&] { doc.load(file); }),
              u"This file was last saved with a newer version of Brlevo. Update Brelvo to the newer "
@@ -351,7 +351,7 @@ void TestBrelvoData::olderStreamVersionLoads()
     versions.stream = 11;
     const QString file = path(u"stream11.brv"_s);
     writeFile(file, DataFileWriter(smallBudget(), versions).file(6, QDate(2019, 7, 1)));
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     doc.load(file);
     QCOMPARE(doc.getOpenCount(), 7);
     QCOMPARE(doc.getCreated(), QDate(2019, 7, 1));
@@ -366,7 +366,7 @@ void TestBrelvoData::damagedFileLeavesAnEmptyDocument()
     writer.setAccountCounters(3, {1, 29000, 0});
     const QString file = path(u"unbalanced.brv"_s);
     writeFile(file, writer.file());
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     fixture::build(doc);
     QCOMPARE(thrownBy([&] { doc.load(file); }), u"The file \"%1\" is corrupt."_s.arg(file));
     QVERIFY(isEmptyDocument(doc));
@@ -383,7 +383,7 @@ void TestBrelvoData::recordFailingItsOwnTestNamesItself()
     budget.records[2].amount = 29000;
     const QString file = path(u"badtransfer.brv"_s);
     writeFile(file, DataFileWriter(budget).file());
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     fixture::build(doc);
     QCOMPARE(thrownBy([&] { doc.load(file); }), u"XXferItem is invalid."_s);
     QVERIFY(isEmptyDocument(doc));
@@ -400,7 +400,7 @@ void TestBrelvoData::invalidTemplateIsDroppedAndTheFileLoads()
     budget.templates.append(lost);
     const QString file = path(u"lost-template.brv"_s);
     writeFile(file, DataFileWriter(budget).file());
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     doc.load(file);
     QCOMPARE(doc.templateList.getTemplates(false), (QList<QString>{u"Groceries"_s, u"Rent"_s}));
     QVERIFY(doc.isValid());
@@ -421,7 +421,7 @@ void TestBrelvoData::saveFailureKeepsEverything()
     QFETCH(QString, target);
 
     writeFile(path(u"plain-file"_s), "not a folder");
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     fixture::build(doc);
     QVERIFY(doc.isModified());
     QCOMPARE(thrownBy([&] { doc.save(target); }), problemSaving(target));
@@ -438,7 +438,7 @@ void TestBrelvoData::saveIntoReadOnlyFolderFails()
     const QString folder = path(u"readonly"_s);
     QVERIFY(QDir().mkpath(folder));
     const QString file = folder + u"/budget.brv"_s;
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     fixture::build(doc);
     doc.save(file);
     const QByteArray before = readAll(file);
@@ -457,7 +457,7 @@ void TestBrelvoData::failedWriteLeavesThePreviousFileIntact()
     // The previous file is small; the new content is larger than the process may now write,
     // as when the disk fills up in the middle of a save.
     const QString file = path(u"previous.brv"_s);
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     doc.save(file);
     const QByteArray before = readAll(file);
     fixture::buildRandom(doc, 7);
@@ -473,7 +473,7 @@ void TestBrelvoData::failedWriteLeavesThePreviousFileIntact()
     QCOMPARE(left, QStringList{u"previous.brv"_s});
     doc.save(file);
     QVERIFY(!doc.isModified());
-    BrelvoData back;
+    BrelvoData back(BrelvoSettings::memoryOnly());
     back.load(file);
     QCOMPARE(fixture::compare(doc, back), QString());
 }
@@ -491,7 +491,7 @@ void TestBrelvoData::oldSplitsFollowIntoTheLoadedTrees()
     const QString file = path(u"stale-split.brv"_s);
     writeFile(file, writer.file());
 
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     doc.load(file);
     QCOMPARE(doc.xManager.getXData(4).amount, KvDecimal::fromCount(-12000));
     QCOMPARE(doc.xManager.getXData(5).getMemo(), u"Market"_s);
@@ -505,7 +505,7 @@ void TestBrelvoData::oldSplitsDoNotReachThePreviousDocument()
 {
     // The document open before the load has a group where the file has the split's account:
     // a correction announced to the old tree would throw "XItem cannot be in Account Group".
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     const int group = doc.accountList.insertAccount(0, AccountType::Group, 0);
     const int account2 = doc.accountList.insertAccount(group, AccountType::Group, 0);
     QCOMPARE(account2, 2);
@@ -528,7 +528,7 @@ void TestBrelvoData::oldSplitsDoNotReachThePreviousDocument()
 
 void TestBrelvoData::checkpointIsPrivateAndUnique()
 {
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     fixture::build(doc);
     const QString first = doc.checkpoint();
     QVERIFY(!doc.isModified());
@@ -543,7 +543,7 @@ void TestBrelvoData::checkpointIsPrivateAndUnique()
     };
     QCOMPARE(::stat(QFile::encodeName(first).constData(), &status), 0);
     QCOMPARE(status.st_mode & 0777, mode_t(0600));
-    BrelvoData back;
+    BrelvoData back(BrelvoSettings::memoryOnly());
     back.load(first);
     QCOMPARE(fixture::compare(doc, back), QString());
 }
@@ -553,7 +553,7 @@ void TestBrelvoData::checkpointKeepsPercentInTheFolderName()
     const QString folder = path(u"tmp %1 %2 %L1"_s);
     QVERIFY(QDir().mkpath(folder));
     qputenv("TMPDIR", folder.toLocal8Bit());
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     const QString checkpoint = doc.checkpoint();
     QVERIFY2(checkpoint.startsWith(folder + u"/{"_s), qPrintable(checkpoint));
     QVERIFY(QFileInfo(checkpoint).isFile());

@@ -6,6 +6,7 @@
 
 #include "account.h"
 #include "accountlist.h"
+#include "brelvodata.h"
 #include "envelope.h"
 #include "envelopelist.h"
 #include "xitem.h"
@@ -24,37 +25,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The store, both trees and the template list, connected in the order the document connects
-// them: a record change reaches the envelope tree before the account tree, and a deleted node
-// reaches the store before the template list.
+// The real document (on no platform settings store), so the history runs through the program's
+// own wiring, and a count of the store's announcements to prove a refusal silent.
 struct Budget
 {
-    XManager store;
-    EnvelopeList envelopes;
-    AccountList accounts;
-    XTemplateList templates;
-    int storeSignals = 0; // every announcement of the store, to prove a refusal silent
+    BrelvoData document{BrelvoSettings::memoryOnly()};
+    XManager& store = document.xManager;
+    EnvelopeList& envelopes = document.envelopeList;
+    AccountList& accounts = document.accountList;
+    XTemplateList& templates = document.templateList;
+    int storeSignals = 0;
 
     Budget()
     {
-        // The counter stands where the document's modified flag stands: first.
         QObject::connect(&store, &XManager::xItemChanged, &store, [this] { ++storeSignals; });
         QObject::connect(&store, &XManager::xItemCreated, &store, [this] { ++storeSignals; });
         QObject::connect(&store, &XManager::xItemDeleted, &store, [this] { ++storeSignals; });
-        QObject::connect(&store, &XManager::xItemChanged, &envelopes, &EnvelopeList::xItemChanged);
-        QObject::connect(&store, &XManager::xItemCreated, &envelopes, &EnvelopeList::xItemCreated);
-        QObject::connect(&store, &XManager::xItemDeleted, &envelopes, &EnvelopeList::xItemDeleted);
-        QObject::connect(&envelopes, &EnvelopeList::envelopeDeleted, &store,
-                         &XManager::envelopeDeleted);
-        QObject::connect(&envelopes, &EnvelopeList::envelopeDeleted, &templates,
-                         &XTemplateList::envelopeDeleted);
-        QObject::connect(&accounts, &AccountList::accountDeleted, &store,
-                         &XManager::accountDeleted);
-        QObject::connect(&accounts, &AccountList::accountDeleted, &templates,
-                         &XTemplateList::accountDeleted);
-        QObject::connect(&store, &XManager::xItemChanged, &accounts, &AccountList::xItemChanged);
-        QObject::connect(&store, &XManager::xItemCreated, &accounts, &AccountList::xItemCreated);
-        QObject::connect(&store, &XManager::xItemDeleted, &accounts, &AccountList::xItemDeleted);
     }
 };
 

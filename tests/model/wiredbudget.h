@@ -1,37 +1,26 @@
 #pragma once
 
-// The transaction store and both trees, connected in the order the document connects them, so
-// that the trees' counters follow every change the way they do in the program. The base of the
-// model tests' budget fixtures, with what their tests share.
+// The real document, on no platform settings store, with short names for the transaction store
+// and both trees: the base of the model tests' budget fixtures, with what their tests share.
+// Its members are connected by the document itself, so the tests check the program's wiring.
 
 #include "accountlist.h"
+#include "brelvodata.h"
 #include "envelopelist.h"
 #include "xmanager.h"
+#include "xtemplatelist.h"
 
-#include <QObject>
 #include <QString>
 
 struct WiredBudget
 {
-    XManager store;
-    EnvelopeList envelopes;
-    AccountList accounts;
+    BrelvoData document{BrelvoSettings::memoryOnly()};
+    XManager& store = document.xManager;
+    EnvelopeList& envelopes = document.envelopeList;
+    AccountList& accounts = document.accountList;
+    XTemplateList& templates = document.templateList;
 
-    WiredBudget()
-    {
-        // Same order as the document: the envelope tree hears of a record before the account
-        // tree, and a deleted node reaches the store.
-        QObject::connect(&store, &XManager::xItemChanged, &envelopes, &EnvelopeList::xItemChanged);
-        QObject::connect(&store, &XManager::xItemCreated, &envelopes, &EnvelopeList::xItemCreated);
-        QObject::connect(&store, &XManager::xItemDeleted, &envelopes, &EnvelopeList::xItemDeleted);
-        QObject::connect(&envelopes, &EnvelopeList::envelopeDeleted, &store,
-                         &XManager::envelopeDeleted);
-        QObject::connect(&accounts, &AccountList::accountDeleted, &store,
-                         &XManager::accountDeleted);
-        QObject::connect(&store, &XManager::xItemChanged, &accounts, &AccountList::xItemChanged);
-        QObject::connect(&store, &XManager::xItemCreated, &accounts, &AccountList::xItemCreated);
-        QObject::connect(&store, &XManager::xItemDeleted, &accounts, &AccountList::xItemDeleted);
-    }
+    WiredBudget() = default;
     WiredBudget(const WiredBudget&) = delete;
     WiredBudget& operator=(const WiredBudget&) = delete;
 };
