@@ -63,6 +63,8 @@ void BrelvoData::connectMembers()
     connect(&xManager, &XManager::xItemChanged, &accountList, &AccountList::xItemChanged);
     connect(&xManager, &XManager::xItemCreated, &accountList, &AccountList::xItemCreated);
     connect(&xManager, &XManager::xItemDeleted, &accountList, &AccountList::xItemDeleted);
+    // The store books only on the nodes of these trees.
+    xManager.setTrees(accountList, envelopeList);
 }
 
 BrelvoData::~BrelvoData() = default;
@@ -256,6 +258,9 @@ void BrelvoData::readFile(const QString& path, const QString& shownPath)
         } catch (const QString&) {
             throw Corrupt();
         }
+        // Split totals brought in line may add up to more than the store can keep.
+        if (xManager.getMagnitude() > XManager::MaxMagnitude)
+            throw Corrupt();
         m_modified = false;
         m_openCount = openCount < std::numeric_limits<qint32>::max() ? openCount + 1 : openCount;
         m_created = created;
@@ -345,7 +350,7 @@ bool BrelvoData::isValid()
     const KvDecimal envelopes = envelopeList.getRoot().getBalance();
     if (accounts != accountTotal || envelopes != envelopeTotal || accounts != envelopes)
         return false;
-    if (!xManager.isValid())
-        return false;
-    return templateList.isValid(accountList, envelopeList);
+    // Templates are not part of it: a template the trees no longer back is kept, and says so
+    // when it is used.
+    return xManager.isValid();
 }

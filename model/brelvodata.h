@@ -69,12 +69,13 @@ public:
     //   that does not read cleanly, ids or counts out of range, balances that disagree with
     //   the transactions): empty, as after clear();
     // - "XManager version too big", "Envelope version too big", "Account version too big", or
-    //   the message of a transaction record that fails its own test: empty.
+    //   the message of a transaction record that fails its own test: empty (the part version
+    //   messages are NewerPartError, the record's an InvalidRecordError).
     void load(const QString& path);
 
     // The consistency check: both trees' totals equal the store's totals over their roots and
-    // each other, every record in use is valid (kinds other than simple throw their own
-    // message instead of answering false), and every template is valid against the trees.
+    // each other, and every record in use is valid (kinds other than simple throw their own
+    // message, an InvalidRecordError, instead of answering false). Templates take no part.
     bool isValid();
 
     // Saves a copy to a new file "<temporary folder>/{<uuid>}.brv", readable by the user alone,

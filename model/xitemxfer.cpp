@@ -1,6 +1,5 @@
 #include "xitem.h"
 
-#include "modelerror.h"
 #include "xitem_p.h"
 #include "xmanager.h"
 #include "xtemplate.h"
@@ -50,32 +49,13 @@ void XXferItem::update()
     const QDate buddyDate = buddy.getXData().date;
     const KvDecimal buddyAmount = buddy.getXData().amount;
 
-    buddy.setFieldPrivate(XDataField::Amount, (-amount).toDouble());
+    buddy.setFieldPrivate(XDataField::Amount, QVariant::fromValue(-amount));
     // A deposit is never dated before its payment. The dates and amounts read above decide,
     // not those left by the partner's own update.
     if (amount.count() < 0 && date > buddyDate)
         buddy.setFieldPrivate(XDataField::Date, date);
     if (buddyAmount.count() < 0 && buddyDate > date)
         buddy.setFieldPrivate(XDataField::Date, date);
-}
-
-bool XXferItem::isValid() const
-{
-    const XData& r = getXData();
-    if (r.kind != XDataType::Xfer || !recordValid(r) ||
-        store().getXData(r.partnerXid).amount != -r.amount)
-        throw InvalidRecordError(invalidMessage());
-    return true;
-}
-
-bool XXferItem::recordValid(const XData& record) const
-{
-    return record.account != -1 || record.envelope != -1;
-}
-
-QString XXferItem::invalidMessage() const
-{
-    return u"XXferItem is invalid."_s;
 }
 
 bool XXferItem::canSetField(XDataField field) const
@@ -97,5 +77,5 @@ void XXferItem::breakActXfer()
     const XData& partner = store().getXData(getXData().partnerXid);
     if (partner.account == deleted)
         return;
-    store().createXItem(XItemDetail::simpleOnRootEnvelope(partner));
+    createKept(XItemDetail::simpleOnRootEnvelope(partner));
 }

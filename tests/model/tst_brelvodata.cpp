@@ -97,7 +97,8 @@ private slots:
     void olderStreamVersionLoads();
     void damagedFileLeavesAnEmptyDocument();
     void recordFailingItsOwnTestNamesItself();
-    void invalidTemplateIsDroppedAndTheFileLoads();
+    void everyTemplateIsKeptAndTheFileLoads();
+    void budgetAtTheLimitsSavesAndLoads();
 
     void saveFailureKeepsEverything_data();
     void saveFailureKeepsEverything();
@@ -272,7 +273,8 @@ void TestBrelvoData::saveAndLoadKeepTheBudget()
     QVERIFY(!doc.isModified());
 
     BrelvoData copy(BrelvoSettings::memoryOnly());
-    copy.xManager.createXItem(fixture::simpleTemplate(-1, 0, 0, {}, {}));
+    const int account = copy.accountList.insertAccount(0, AccountType::Checking, 0);
+    copy.xManager.createXItem(fixture::simpleTemplate(account, 0, 0, {}, {}));
     QSignalSpy reloaded(&copy.accountList, &AccountList::reloaded);
     copy.load(file);
     QCOMPARE(fixture::compare(doc, copy), QString());
@@ -389,8 +391,10 @@ void TestBrelvoData::recordFailingItsOwnTestNamesItself()
     QVERIFY(isEmptyDocument(doc));
 }
 
-void TestBrelvoData::invalidTemplateIsDroppedAndTheFileLoads()
+void TestBrelvoData::everyTemplateIsKeptAndTheFileLoads()
 {
+    // Templates the trees no longer back are kept: an id naming no node reads as -1, as a
+    // deletion would have left it, and a template is never a reason to refuse the file.
     FileBudget budget = smallBudget();
     FileTemplate lost;
     lost.name = u"Closed account"_s;
@@ -398,12 +402,98 @@ void TestBrelvoData::invalidTemplateIsDroppedAndTheFileLoads()
     lost.account = 77;
     lost.envelope = 1;
     budget.templates.append(lost);
-    const QString file = path(u"lost-template.brv"_s);
+    FileTemplate onGroup;
+    onGroup.name = u"On the bank group"_s;
+    onGroup.type = 2;
+    onGroup.account = 1;
+    onGroup.envelope = 0;
+    budget.templates.append(onGroup);
+    FileTemplate split;
+    split.name = u"Split of closed things"_s;
+    split.type = 3;
+    split.account = 2;
+    split.envelope2 = 66;
+    split.amount = -300;
+    FileTemplate envelopeLine;
+    envelopeLine.type = 5;
+    envelopeLine.envelope = 9;
+    envelopeLine.amount = -100;
+    FileTemplate transferLine;
+    transferLine.type = 6;
+    transferLine.account = 8;
+    transferLine.amount = -100;
+    split.actLines = {envelopeLine, transferLine};
+    budget.templates.append(split);
+    const QString file = path(u"kept-templates.brv"_s);
     writeFile(file, DataFileWriter(budget).file());
+
     BrelvoData doc(BrelvoSettings::memoryOnly());
     doc.load(file);
-    QCOMPARE(doc.templateList.getTemplates(false), (QList<QString>{u"Groceries"_s, u"Rent"_s}));
+    QCOMPARE(doc.templateList.getTemplates(false),
+             (QList<QString>{u"Closed account"_s, u"Groceries"_s, u"On the bank group"_s, u"Rent"_s,
+                             u"Split of closed things"_s}));
+    const XTemplate closed = doc.templateList.getTemplate(u"Closed account"_s);
+    QCOMPARE(closed.account, -1);
+    QCOMPARE(closed.envelope, 1);
+    QCOMPARE(doc.templateList.getTemplate(u"On the bank group"_s).account, 1);
+    const XTemplate kept = doc.templateList.getTemplate(u"Split of closed things"_s);
+    QCOMPARE(kept.account, 2);
+    QCOMPARE(kept.envelope2, -1);
+    QCOMPARE(kept.amount, KvDecimal::fromCount(-300));
+    QCOMPARE(kept.actLines.size(), 2);
+    QCOMPARE(kept.actLines.at(0).envelope, -1);
+    QCOMPARE(kept.actLines.at(1).account, -1);
     QVERIFY(doc.isValid());
+    QVERIFY(!doc.isModified());
+}
+
+void TestBrelvoData::budgetAtTheLimitsSavesAndLoads()
+{
+    // Every single amount at the largest the program takes in, as many as the store holds:
+    // one more is refused, before anything changes, and what the store holds opens again.
+    BrelvoData doc(BrelvoSettings::memoryOnly());
+    const int account = doc.accountList.insertAccount(0, AccountType::Checking, 0);
+    doc.accountList.getAccountById(account)->setName(u"Checking"_s);
+    const int envelope = doc.envelopeList.insertEnvelope(0, 0);
+    doc.envelopeList.getEnvelopeById(envelope)->setName(u"Food"_s);
+    const KvDecimal largest = KvDecimal::fromCount(KvDecimal::MaxStorable);
+    XTemplate t = fixture::simpleTemplate(account, envelope, 0, QDate(2024, 3, 1), u"Big"_s);
+    t.amount = largest;
+    int created = 0;
+    QString refusal;
+    while (refusal.isEmpty() && created < 2000) {
+        refusal = thrownBy([&] { doc.xManager.createXItem(t); });
+        created += refusal.isEmpty() ? 1 : 0;
+    }
+    QCOMPARE(refusal, u"Invalid item after public setField"_s);
+    // The magnitudes of all amounts together stay within 2^60 cents.
+    const qint64 total = (qint64(1) << 60);
+    QCOMPARE(created, int(total / KvDecimal::MaxStorable));
+    // What is left below the bound still goes in, as a payment as well as a deposit.
+    t.amount = -KvDecimal::fromCount(total - created * KvDecimal::MaxStorable);
+    doc.xManager.createXItem(t);
+    t.amount = KvDecimal::fromCount(1);
+    QCOMPARE(thrownBy([&] { doc.xManager.createXItem(t); }),
+             u"Invalid item after public setField"_s);
+    // Nor may a change of an amount cross it.
+    XItem& first = doc.xManager.getXItem(0);
+    QCOMPARE(thrownBy([&] { first.setField(XDataField::Amount, QVariant::fromValue(-largest)); }),
+             QString());
+    QCOMPARE(thrownBy([&] { doc.xManager.getXItem(created).setField(XDataField::Payment, 0.01); }),
+             QString());
+    QCOMPARE(thrownBy([&] {
+                 doc.xManager.getXItem(created).setField(XDataField::Amount,
+                                                         QVariant::fromValue(-largest));
+             }),
+             u"Invalid item after public setField"_s);
+
+    const QString file = path(u"limits.brv"_s);
+    doc.save(file);
+    BrelvoData back(BrelvoSettings::memoryOnly());
+    back.load(file);
+    QCOMPARE(back.xManager.getCount(), created + 1);
+    QCOMPARE(back.accountList.getRoot().getBalance(), doc.accountList.getRoot().getBalance());
+    QCOMPARE(fixture::compare(doc, back), QString());
 }
 
 void TestBrelvoData::saveFailureKeepsEverything_data()

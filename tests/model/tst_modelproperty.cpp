@@ -9,6 +9,7 @@
 #include "brelvodata.h"
 #include "envelope.h"
 #include "envelopelist.h"
+#include "wiredbudget.h"
 #include "xitem.h"
 #include "xmanager.h"
 #include "xtemplate.h"
@@ -18,7 +19,9 @@
 #include <QObject>
 #include <QtTest>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -84,19 +87,6 @@ struct Figures
     qint64 cleared = 0;
 };
 
-bool sameRecord(const XData& a, const XData& b)
-{
-    return a.xid == b.xid && a.kind == b.kind && a.deleting == b.deleting &&
-           a.importing == b.importing && a.account == b.account && a.envelope == b.envelope &&
-           a.parentXid == b.parentXid && a.partnerXid == b.partnerXid && a.date == b.date &&
-           a.postDate == b.postDate && a.accountStatus == b.accountStatus &&
-           a.envelopeStatus == b.envelopeStatus && a.amount == b.amount &&
-           std::equal(a.code, a.code + XData::CodeSize, b.code) &&
-           std::equal(a.memo, a.memo + XData::TextSize, b.memo) &&
-           std::equal(a.payee, a.payee + XData::TextSize, b.payee) &&
-           std::equal(a.importSignature, a.importSignature + XData::TextSize, b.importSignature);
-}
-
 class History
 {
 public:
@@ -150,6 +140,8 @@ public:
             if (m_profile.weights[op] > 0 && m_done[op] == 0)
                 return u"the history never managed a step of kind \"%1\""_s.arg(
                     QString::fromLatin1(opName(op)));
+        if (m_badIds == 0)
+            return u"the history never drew an id the store must refuse"_s;
         return {};
     }
 
@@ -386,6 +378,103 @@ private:
             !moved.isEmpty())
             return moved;
         ++m_done[DeleteEnvelope];
+        return {};
+    }
+
+    // ------------------------------------------------------------------ ids the store refuses
+
+    // An id that names no node of its tree.
+    static constexpr int MissingId = 9999;
+
+    // An account id a transaction may not be booked on: a missing one, a group or the root.
+    int badAccount()
+    {
+        QList<int> plain, groups, leaves;
+        collect(m_b.accounts.getRoot(), plain, groups, leaves);
+        return chance(34) ? MissingId : pickFrom(groups); // the root is one of the groups
+    }
+
+    bool plainAccount(int id) const
+    {
+        return m_b.accounts.accountExists(id) && !m_b.accounts.getAccountById(id)->isGroup();
+    }
+
+    bool liveEnvelope(int id) const { return m_b.envelopes.envelopeExists(id); }
+
+    // Whether every record the template makes books on nodes the store accepts: accounts that
+    // are no groups, envelopes of the tree; -1 only where the kind leaves a side empty.
+    bool bookable(const XTemplate& t) const
+    {
+        const auto side = [this](int account, int envelope) {
+            return (account == -1 || plainAccount(account)) &&
+                   (envelope == -1 || liveEnvelope(envelope)) && (account != -1 || envelope != -1);
+        };
+        switch (t.type) {
+        case XTemplateType::Simple:
+            return plainAccount(t.account) && liveEnvelope(t.envelope);
+        case XTemplateType::Transfer:
+            return side(t.account, t.envelope) && side(t.account2, t.envelope2);
+        case XTemplateType::ActMult:
+            return plainAccount(t.account) &&
+                   std::all_of(t.actLines.cbegin(), t.actLines.cend(), [this](const XTemplate& l) {
+                       return l.type == XTemplateType::ActMultKid       ? liveEnvelope(l.envelope)
+                              : l.type == XTemplateType::ActMultKidXfer ? plainAccount(l.account)
+                                                                        : true;
+                   });
+        case XTemplateType::EnvMult:
+            return liveEnvelope(t.envelope) &&
+                   std::all_of(t.envLines.cbegin(), t.envLines.cend(),
+                               [this](const XTemplate& l) { return liveEnvelope(l.envelope); });
+        default:
+            return false;
+        }
+    }
+
+    // Puts an id the store must refuse into one of the ids of the template.
+    void spoil(XTemplate& t)
+    {
+        QList<qint32*> accounts;
+        QList<qint32*> envelopes;
+        if (t.type != XTemplateType::EnvMult)
+            accounts << &t.account;
+        if (t.type == XTemplateType::Simple || t.type == XTemplateType::EnvMult ||
+            (t.type == XTemplateType::Transfer && t.envelope != -1))
+            envelopes << &t.envelope;
+        if (t.type == XTemplateType::Transfer) {
+            if (t.account2 != -1)
+                accounts << &t.account2;
+            if (t.envelope2 != -1)
+                envelopes << &t.envelope2;
+        }
+        for (XTemplate& l : t.actLines)
+            (l.type == XTemplateType::ActMultKidXfer ? accounts : envelopes)
+                << (l.type == XTemplateType::ActMultKidXfer ? &l.account : &l.envelope);
+        for (XTemplate& l : t.envLines)
+            envelopes << &l.envelope;
+        if (!accounts.isEmpty() && (envelopes.isEmpty() || chance(60)))
+            *pickFrom(accounts) = badAccount();
+        else
+            *pickFrom(envelopes) = MissingId;
+    }
+
+    // Runs a change the store must refuse: empty when it threw, announced nothing and left
+    // every record as it was; thrown receives the message.
+    QString refusedSilently(const std::function<void()>& change, QString& thrown)
+    {
+        const QList<XData> records = snapshot(m_b.store);
+        const int signalsBefore = m_b.storeSignals;
+        thrown.clear();
+        try {
+            change();
+        } catch (const QString& message) {
+            thrown = message;
+        }
+        if (thrown.isEmpty())
+            return u"the change was accepted"_s;
+        if (m_b.storeSignals != signalsBefore)
+            return u"the refused change was announced (\"%1\")"_s.arg(thrown);
+        if (QString changed = changedSince(records, m_b.store); !changed.isEmpty())
+            return u"the refused change (\"%1\"): %2"_s.arg(thrown, changed);
         return {};
     }
 
@@ -686,10 +775,21 @@ private:
 
     QString createTransaction()
     {
-        const XTemplate t = randomTemplate();
+        XTemplate t = randomTemplate();
         if (QString bad = invalidTemplate(t, u"generated"_s); !bad.isEmpty())
             return bad;
         m_op += u" of type %1"_s.arg(int(t.type));
+        if (chance(10)) {
+            spoil(t);
+            m_op += u" on a node it may not book on"_s;
+            QString thrown;
+            if (QString wrong = refusedSilently([&] { m_b.store.createXItem(t); }, thrown);
+                !wrong.isEmpty())
+                return wrong;
+            ++m_badIds;
+            ++m_done[CreateTransaction];
+            return {};
+        }
         XItem& item = m_b.store.createXItem(t);
         const int xid = item.getXid();
         if (QString wrong = shapeMismatch(t, xid); !wrong.isEmpty())
@@ -715,6 +815,18 @@ private:
         if (!t.isValid(m_b.accounts, m_b.envelopes).ok)
             return {};
         m_op += u" of type %1"_s.arg(int(t.type));
+        // A valid template may still name a group, or have lost the account of its split:
+        // booking it is refused.
+        if (!bookable(t)) {
+            m_op += u" naming a node it may not book on"_s;
+            QString thrown;
+            if (QString wrong = refusedSilently([&] { m_b.store.createXItem(t); }, thrown);
+                !wrong.isEmpty())
+                return wrong;
+            ++m_badIds;
+            ++m_done[CreateFromTemplate];
+            return {};
+        }
         const int xid = m_b.store.createXItem(t).getXid();
         if (QString wrong = shapeMismatch(t, xid); !wrong.isEmpty())
             return wrong;
@@ -800,6 +912,17 @@ private:
         // moved onto the account of one of its transfer lines); the editor would refuse it.
         if (!t.isValid(m_b.accounts, m_b.envelopes).ok)
             return {};
+        if (chance(10)) {
+            spoil(t);
+            m_op += u" onto a node it may not book on"_s;
+            QString thrown;
+            if (QString wrong = refusedSilently([&] { m_b.store.updateXItem(t); }, thrown);
+                !wrong.isEmpty())
+                return wrong;
+            ++m_badIds;
+            ++m_done[Rewrite];
+            return {};
+        }
         XItem& item = m_b.store.updateXItem(t);
         if (item.getXid() != main)
             return u"the rewrite moved the transaction from %1 to %2"_s.arg(main).arg(
@@ -812,17 +935,17 @@ private:
 
     // ------------------------------------------------------------------ field changes
 
-    // A value that the kind must refuse because the record would lose an id it needs, or an
-    // invalid QVariant when the field has none.
-    static QVariant refusedValue(XDataType kind, XDataField field)
+    // A value that the kind must refuse because the record would lose an id it needs or name a
+    // node it may not be booked on, or an invalid QVariant when the field has none.
+    QVariant refusedValue(XDataType kind, XDataField field)
     {
         if (field == XDataField::Account &&
             (kind == XDataType::Simple || kind == XDataType::ActMultMom))
-            return -1;
+            return chance(25) ? -1 : badAccount();
         if (field == XDataField::Envelope &&
             (kind == XDataType::Simple || kind == XDataType::EnvMultMom ||
              kind == XDataType::ActMultKid))
-            return -1;
+            return chance(50) ? -1 : MissingId;
         return {};
     }
 
@@ -941,6 +1064,8 @@ private:
             if (const QVariant refused = refusedValue(kind, field); refused.isValid()) {
                 value = refused;
                 mustRefuse = true;
+                if (refused.toInt() != -1)
+                    ++m_badIds;
             }
         }
         m_op += u" %1 of %2 (kind %3) to %4"_s.arg(int(field))
@@ -949,28 +1074,13 @@ private:
                     .arg(value.toString());
 
         if (mustRefuse) {
-            QList<XData> snapshot;
-            snapshot.reserve(m_b.store.getCount());
-            for (int i = 0; i < m_b.store.getCount(); ++i)
-                snapshot << m_b.store.getXData(i);
-            const int signalsBefore = m_b.storeSignals;
             QString thrown;
-            try {
-                m_b.store.getXItem(xid).setField(field, value);
-            } catch (const QString& message) {
-                thrown = message;
-            }
-            if (thrown.isEmpty())
-                return u"the change was accepted"_s;
+            if (QString wrong = refusedSilently(
+                    [&] { m_b.store.getXItem(xid).setField(field, value); }, thrown);
+                !wrong.isEmpty())
+                return wrong;
             if (!settable && thrown != u"Attempt to change unchangeable field"_s)
                 return u"refused with \"%1\""_s.arg(thrown);
-            if (m_b.storeSignals != signalsBefore)
-                return u"the refused change was announced (\"%1\")"_s.arg(thrown);
-            if (m_b.store.getCount() != snapshot.size())
-                return u"the refused change added records"_s;
-            for (int i = 0; i < snapshot.size(); ++i)
-                if (!sameRecord(snapshot.at(i), m_b.store.getXData(i)))
-                    return u"the refused change (\"%1\") altered record %2"_s.arg(thrown).arg(i);
             ++m_done[SetField];
             return {};
         }
@@ -1175,6 +1285,7 @@ private:
     QString m_op;
     int m_newestEnvelope = 0;
     std::array<int, OpCount> m_done{};
+    int m_badIds = 0; // steps that drew an id the store must refuse
 };
 
 } // namespace
