@@ -14,6 +14,11 @@
 #include <limits>
 #include <unordered_set>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -27,6 +32,26 @@ void check(const QDataStream& stream)
 {
     if (stream.status() != QDataStream::Ok)
         throw Corrupt();
+}
+
+// Makes the folder's naming of a file just renamed into it reach the disk: until then a crash
+// of the machine may leave the folder naming the old file, or neither.
+bool flushFolder(const QString& file)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray folder = QFile::encodeName(QFileInfo(file).canonicalPath());
+    if (folder.isEmpty())
+        return false;
+    const int handle = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0)
+        return false;
+    const bool flushed = ::fsync(handle) == 0;
+    ::close(handle);
+    return flushed;
+#else
+    Q_UNUSED(file);
+    return true;
+#endif
 }
 
 } // namespace
@@ -139,12 +164,12 @@ void BrelvoData::save(const QString& path)
     // temporary file beside it, which is renamed over the old file only once it is complete.
     // Anything else (a device, a pipe) cannot be replaced that way and is written directly.
     // Writes are unbuffered and counted: a buffered write that the disk cuts short can
-    // otherwise pass for a complete one.
+    // otherwise pass for a complete one. The rename is made durable too, as the file is.
     const QFileInfo target(path);
     if (!target.exists() || target.isFile()) {
         QSaveFile out(path);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-            out.write(file) != file.size() || !out.commit())
+            out.write(file) != file.size() || !out.commit() || !flushFolder(path))
             throw problem;
     } else {
         QFile out(path);

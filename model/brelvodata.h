@@ -54,10 +54,11 @@ public:
     void clear();
 
     // Writes the data file. The whole file is built in memory first and then replaces the
-    // file at path in one step (a temporary file renamed over it), so a failed save leaves the
-    // previous file as it was. Clears the modified flag only once the file is safely written.
-    // Throws "Problem saving "<path>". ..." when the file cannot be written completely; the
-    // document is then unchanged and still modified.
+    // file at path in one step (a temporary file renamed over it, then the folder flushed to
+    // disk), so a failed save, or a crash of the machine, leaves the previous file or the new
+    // one. Clears the modified flag only once the file is safely written. Throws "Problem
+    // saving "<path>". ..." when the file cannot be written completely, the folder flush
+    // included; the document is then unchanged and still modified.
     void save(const QString& path);
 
     // Replaces the document by the file's content; not modified afterwards, open count one
