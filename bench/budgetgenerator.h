@@ -40,6 +40,8 @@ constexpr int Accounts = 40;
 constexpr int Envelopes = 300;
 constexpr int Years = 20;
 constexpr int Texts = 2000; // distinct payees, memos and codes each
+// Transactions made between two returns to the event loop, as a large import makes them.
+constexpr int EntriesPerTurn = 1000;
 // The register limits that the store's own index building should stay within, as a multiple
 // of sorting the same number of (date, id) pairs, and the memory a transaction may take.
 constexpr double RegisterTarget = 3.0;

@@ -82,7 +82,10 @@ public:
     virtual void update() = 0;
     // Whether the record is consistent (its ids, a transfer's opposite amounts, a split's lines
     // of the right kinds adding up to it). Only the simple kind answers false; the others throw
-    // their message as an InvalidRecordError (a split may throw its invalid line's message).
+    // their kind's message as an InvalidRecordError: "XXferItem is invalid.", "XActMultMomItem
+    // is invalid.", "XEnvMultMomItem is invalid.", "XActMultKidItem is invalid.",
+    // "XActMultKidXferItem is invalid.", "XEnvMultKidXferItem is invalid."; a split throws an
+    // invalid line's message before its own.
     virtual bool isValid() const;
     virtual XDataType getXDataType() const = 0;
     virtual bool canSetField(XDataField field) const = 0;

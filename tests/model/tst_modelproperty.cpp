@@ -478,6 +478,17 @@ private:
         return {};
     }
 
+    // A step whose change the store must refuse; it counts as done when refused silently.
+    QString refusedStep(const std::function<void()>& change, int op)
+    {
+        QString thrown;
+        if (QString wrong = refusedSilently(change, thrown); !wrong.isEmpty())
+            return wrong;
+        ++m_badIds;
+        ++m_done[op];
+        return {};
+    }
+
     // ------------------------------------------------------------------ templates
 
     void fillTexts(XTemplate& t)
@@ -782,13 +793,7 @@ private:
         if (chance(10)) {
             spoil(t);
             m_op += u" on a node it may not book on"_s;
-            QString thrown;
-            if (QString wrong = refusedSilently([&] { m_b.store.createXItem(t); }, thrown);
-                !wrong.isEmpty())
-                return wrong;
-            ++m_badIds;
-            ++m_done[CreateTransaction];
-            return {};
+            return refusedStep([&] { m_b.store.createXItem(t); }, CreateTransaction);
         }
         XItem& item = m_b.store.createXItem(t);
         const int xid = item.getXid();
@@ -819,13 +824,7 @@ private:
         // booking it is refused.
         if (!bookable(t)) {
             m_op += u" naming a node it may not book on"_s;
-            QString thrown;
-            if (QString wrong = refusedSilently([&] { m_b.store.createXItem(t); }, thrown);
-                !wrong.isEmpty())
-                return wrong;
-            ++m_badIds;
-            ++m_done[CreateFromTemplate];
-            return {};
+            return refusedStep([&] { m_b.store.createXItem(t); }, CreateFromTemplate);
         }
         const int xid = m_b.store.createXItem(t).getXid();
         if (QString wrong = shapeMismatch(t, xid); !wrong.isEmpty())
@@ -915,13 +914,7 @@ private:
         if (chance(10)) {
             spoil(t);
             m_op += u" onto a node it may not book on"_s;
-            QString thrown;
-            if (QString wrong = refusedSilently([&] { m_b.store.updateXItem(t); }, thrown);
-                !wrong.isEmpty())
-                return wrong;
-            ++m_badIds;
-            ++m_done[Rewrite];
-            return {};
+            return refusedStep([&] { m_b.store.updateXItem(t); }, Rewrite);
         }
         XItem& item = m_b.store.updateXItem(t);
         if (item.getXid() != main)

@@ -43,7 +43,26 @@ private slots:
     void kidItemIsGuarded();
     void includesEnvelope();
     void importMarksNeedNoSignal();
+
+private:
+    // A transaction of every kind: a transfer, a simple one, an account split with an envelope
+    // line and a transfer line, an envelope split with one line. Returns the xid of the first
+    // record of kind.
+    int oneOfEachKind(int kind);
 };
+
+int TestXItem::oneOfEachKind(int kind)
+{
+    b->store.createXItem(accountTransfer(checking, savings, -1000, day(1), day(1)));
+    b->store.createXItem(simpleTemplate(checking, food, -500, day(1)));
+    b->store.createXItem(accountSplit(checking, -900, day(1),
+                                      {envelopeLine(food, -600), transferLine(savings, -300)}));
+    b->store.createXItem(envelopeSplit(food, -100, day(1), {envelopeLine(rent, -100)}));
+    int xid = 0;
+    while (b->store.getXData(xid).kind != XDataType(kind))
+        ++xid;
+    return xid;
+}
 
 void TestXItem::init()
 {
@@ -177,11 +196,7 @@ void TestXItem::textsAreCutWhenSet()
 
 void TestXItem::kindLetters()
 {
-    b->store.createXItem(accountTransfer(checking, savings, -1000, day(1), day(1)));
-    b->store.createXItem(simpleTemplate(checking, food, -500, day(1)));
-    b->store.createXItem(accountSplit(checking, -900, day(1),
-                                      {envelopeLine(food, -600), transferLine(savings, -300)}));
-    b->store.createXItem(envelopeSplit(food, -100, day(1), {envelopeLine(rent, -100)}));
+    oneOfEachKind(1);
     QStringList letters;
     for (int xid = 0; xid < b->store.getCount(); ++xid)
         letters << b->store.getXItem(xid).getField(XDataField::Kind).toString();
@@ -208,14 +223,7 @@ void TestXItem::unchangeableFields()
 {
     QFETCH(int, kind);
     QFETCH(int, field);
-    b->store.createXItem(accountTransfer(checking, savings, -1000, day(1), day(1)));
-    b->store.createXItem(simpleTemplate(checking, food, -500, day(1)));
-    b->store.createXItem(accountSplit(checking, -900, day(1),
-                                      {envelopeLine(food, -600), transferLine(savings, -300)}));
-    b->store.createXItem(envelopeSplit(food, -100, day(1), {envelopeLine(rent, -100)}));
-    int xid = 0;
-    while (b->store.getXData(xid).kind != XDataType(kind))
-        ++xid;
+    const int xid = oneOfEachKind(kind);
     XItem& item = b->store.getXItem(xid);
     const XData before = item.getXData();
     rec->reset();
@@ -276,14 +284,7 @@ void TestXItem::invalidChangeIsRefusedBeforeAnything()
     const int group = b->accounts.insertAccount(0, AccountType::Group, 0);
     const QMap<QString, int> ids{{u"-1"_s, -1},      {u"savings"_s, savings}, {u"rent"_s, rent},
                                  {u"missing"_s, 99}, {u"group"_s, group},     {u"root"_s, 0}};
-    b->store.createXItem(simpleTemplate(checking, food, -500, day(1)));
-    b->store.createXItem(accountSplit(checking, -900, day(1),
-                                      {envelopeLine(food, -600), transferLine(savings, -300)}));
-    b->store.createXItem(envelopeSplit(food, -100, day(1), {envelopeLine(rent, -100)}));
-    int xid = 0;
-    while (b->store.getXData(xid).kind != XDataType(kind))
-        ++xid;
-    XItem& item = b->store.getXItem(xid);
+    XItem& item = b->store.getXItem(oneOfEachKind(kind));
     const QList<XData> records = snapshot(b->store);
     const KvDecimal checkingBefore = b->accountBalance(checking);
     const KvDecimal savingsBefore = b->accountBalance(savings);
@@ -355,14 +356,7 @@ void TestXItem::amountBeyondTheLimitIsRefused()
     QFETCH(int, field);
     QFETCH(QVariant, value);
     QFETCH(QString, message);
-    b->store.createXItem(accountTransfer(checking, savings, -1000, day(1), day(1)));
-    b->store.createXItem(simpleTemplate(checking, food, -500, day(1)));
-    b->store.createXItem(accountSplit(checking, -900, day(1),
-                                      {envelopeLine(food, -600), transferLine(savings, -300)}));
-    b->store.createXItem(envelopeSplit(food, -100, day(1), {envelopeLine(rent, -100)}));
-    int xid = 0;
-    while (b->store.getXData(xid).kind != XDataType(kind))
-        ++xid;
+    const int xid = oneOfEachKind(kind);
     const QList<XData> records = snapshot(b->store);
     rec->reset();
 
