@@ -106,7 +106,8 @@ public:
     // transfer, the simple record or the split. The template is not validated here (callers run
     // XTemplate::isValid), but the store refuses what it cannot hold, before anything is made or
     // announced: throws "Attempt to create invalid XItem type from template." for another type,
-    // and the message of the record's kind (XItemDetail::invalidMessage) for a record whose ids
+    // and the message of the record's kind (the one XItem::isValid gives, "Invalid item after
+    // public setField" for a simple record) for a record whose ids
     // its kind needs are unset, that books on a node missing from its tree or on an account group
     // (the root is one), or whose amount, or whose split's total, is not storable, and when the
     // transaction would take the sum of magnitudes beyond MaxMagnitude.
