@@ -106,13 +106,16 @@ int main(int argc, char* argv[])
     {
         Budget budget;
         Generator generator(budget);
-        for (int i = 0; i < transactions; ++i)
+        for (int i = 0; i < transactions; ++i) {
             budget.store.createXItem(generator.next());
+            if (i % EntriesPerTurn == EntriesPerTurn - 1)
+                QCoreApplication::processEvents();
+        }
         writeDurably(generated, dataFile(budget));
     }
     const qint64 baseKiB = residentKiB();
 
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     const qint64 emptyKiB = residentKiB();
     resetPeak();
     Clock::time_point start = Clock::now();

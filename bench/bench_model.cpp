@@ -49,6 +49,10 @@ int main(int argc, char* argv[])
         const XTemplate t = generator.next();
         const Clock::time_point start = Clock::now();
         budget.store.createXItem(t);
+        // The program returns to its event loop between a user's entries (an import makes a
+        // file's worth at once), where the store lets go of the wrappers it made.
+        if (i % EntriesPerTurn == EntriesPerTurn - 1)
+            QCoreApplication::processEvents();
         creating += Clock::now() - start;
     }
     const qint64 createdKiB = peakResidentKiB();

@@ -6,6 +6,7 @@
 
 #include "account.h"
 #include "accountlist.h"
+#include "brelvodata.h"
 #include "envelope.h"
 #include "envelopelist.h"
 #include "xfilter.h"
@@ -39,6 +40,8 @@ constexpr int Accounts = 40;
 constexpr int Envelopes = 300;
 constexpr int Years = 20;
 constexpr int Texts = 2000; // distinct payees, memos and codes each
+// Transactions made between two returns to the event loop, as a large import makes them.
+constexpr int EntriesPerTurn = 1000;
 // The register limits that the store's own index building should stay within, as a multiple
 // of sorting the same number of (date, id) pairs, and the memory a transaction may take.
 constexpr double RegisterTarget = 3.0;
@@ -84,42 +87,15 @@ private:
     std::mt19937_64 m_engine;
 };
 
-// The document's members with the document's connections, in its order; the modified flag
-// stands in for the document itself.
+// The real document with its own connections, on no platform settings store, with short names
+// for its members.
 struct Budget
 {
-    XManager store;
-    EnvelopeList envelopes;
-    AccountList accounts;
-    XTemplateList templates;
-    bool modified = false;
-
-    Budget()
-    {
-        const auto setModified = [this] {
-            modified = true;
-        };
-        QObject::connect(&store, &XManager::xItemChanged, &store, setModified);
-        QObject::connect(&store, &XManager::xItemCreated, &store, setModified);
-        QObject::connect(&store, &XManager::xItemDeleted, &store, setModified);
-        QObject::connect(&envelopes, &EnvelopeList::envelopeChanged, &store, setModified);
-        QObject::connect(&accounts, &AccountList::accountChanged, &store, setModified);
-        QObject::connect(&templates, &XTemplateList::changed, &store, setModified);
-        QObject::connect(&store, &XManager::xItemChanged, &envelopes, &EnvelopeList::xItemChanged);
-        QObject::connect(&store, &XManager::xItemCreated, &envelopes, &EnvelopeList::xItemCreated);
-        QObject::connect(&store, &XManager::xItemDeleted, &envelopes, &EnvelopeList::xItemDeleted);
-        QObject::connect(&envelopes, &EnvelopeList::envelopeDeleted, &store,
-                         &XManager::envelopeDeleted);
-        QObject::connect(&envelopes, &EnvelopeList::envelopeDeleted, &templates,
-                         &XTemplateList::envelopeDeleted);
-        QObject::connect(&accounts, &AccountList::accountDeleted, &store,
-                         &XManager::accountDeleted);
-        QObject::connect(&accounts, &AccountList::accountDeleted, &templates,
-                         &XTemplateList::accountDeleted);
-        QObject::connect(&store, &XManager::xItemChanged, &accounts, &AccountList::xItemChanged);
-        QObject::connect(&store, &XManager::xItemCreated, &accounts, &AccountList::xItemCreated);
-        QObject::connect(&store, &XManager::xItemDeleted, &accounts, &AccountList::xItemDeleted);
-    }
+    BrelvoData document{BrelvoSettings::memoryOnly()};
+    XManager& store = document.xManager;
+    EnvelopeList& envelopes = document.envelopeList;
+    AccountList& accounts = document.accountList;
+    XTemplateList& templates = document.templateList;
 };
 
 // The generated budget: its trees, the texts its transactions draw from, and the maker of one

@@ -5,7 +5,6 @@
 #include <QRegularExpression>
 
 #include <cmath>
-#include <limits>
 #include <type_traits>
 
 using namespace Qt::StringLiterals;
@@ -22,15 +21,6 @@ constexpr int decimalPlaces(Count units)
     return places;
 }
 
-// 2^bits, exact in a double.
-constexpr double powerOfTwo(int bits)
-{
-    double value = 1.0;
-    for (int i = 0; i < bits; ++i)
-        value *= 2.0;
-    return value;
-}
-
 } // namespace
 
 template <typename Count, Count Units>
@@ -41,9 +31,9 @@ KvDecimalT<Count, Units>::KvDecimalT(const QString& text)
     // exact double steps (1.005 lands on 100 cents) are part of what stored amounts rely on.
     constexpr double half = 0.5 / double(Units);
     const double x = (v > 0 ? v + half : v - half) * double(Units);
-    // Anything at or beyond 2^digits (NaN and the infinities fail the test too) would not
-    // fit the count.
-    constexpr double limit = powerOfTwo(std::numeric_limits<Count>::digits);
+    // Anything beyond the largest single amount the program takes in reads as no number, as
+    // what would not fit the count does (NaN and the infinities fail the test too).
+    constexpr double limit = double(MaxStorable) + 1.0;
     if (std::fabs(x) < limit)
         m_count = Count(x);
 }

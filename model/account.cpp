@@ -2,8 +2,6 @@
 
 #include "accountlist.h"
 
-#include <algorithm>
-
 using namespace Qt::StringLiterals;
 
 Account::Account(Account* parent, AccountList& list, int id, AccountType type)
@@ -125,17 +123,8 @@ void Account::insertChild(Account* child, int row)
 {
     if (!isGroup())
         throw u"Attempt to insert child account on non group"_s;
-    child->m_parent = this;
-    // Callers pass valid rows; a stray one lands at the nearest end rather than corrupting the
-    // list.
-    m_children.insert(std::clamp(row, 0, int(m_children.size())), child);
-    m_list.emitAccountChanged(m_id, AccountChange::Children);
-}
-
-void Account::deleteChild(Account* child)
-{
-    m_children.removeOne(child);
-    m_list.emitAccountChanged(m_id, AccountChange::Children);
+    attachChild(child, row);
+    announceChildren();
 }
 
 Account::Less Account::lessFor(AccountField field, Qt::SortOrder order)
@@ -156,6 +145,11 @@ Account::Less Account::lessFor(AccountField field, Qt::SortOrder order)
 void Account::announceSorted()
 {
     m_list.emitAccountChanged(m_id, AccountChange::Sorted);
+}
+
+void Account::announceChildren()
+{
+    m_list.emitAccountChanged(m_id, AccountChange::Children);
 }
 
 void Account::sort(AccountField field, Qt::SortOrder order, bool recursive)

@@ -116,8 +116,8 @@ public:
     // Puts child at row under this group and sends accountChanged(id, Children).
     // Throws "Attempt to insert child account on non group".
     void insertChild(Account* child, int row);
-    // Takes child out of the children without destroying it; accountChanged(id, Children).
-    void deleteChild(Account* child);
+    // deleteChild (from TreeNode) takes a child out without destroying it and sends
+    // accountChanged(id, Children).
 
     // Sorts the children by name, balance or cleared balance; with recursive, every child's
     // children afterwards (their signals come first). Sends accountChanged(id, Sorted) when the
@@ -142,6 +142,7 @@ private:
 
     bool nameTaken(const QString& trimmed) const;
     void announceSorted();
+    void announceChildren();
     static Less lessFor(AccountField field, Qt::SortOrder order);
 
     qint32 m_flags;

@@ -1,5 +1,6 @@
 #include "accountlist.h"
 
+#include "modelerror.h"
 #include "treelist.h"
 #include "treepartcheck.h"
 #include "xdata.h"
@@ -123,9 +124,7 @@ int AccountList::insertAccount(int parentId, AccountType type, int row)
 
 void AccountList::moveAccount(int id, int newParentId, int row)
 {
-    Account* account = m_root.getDescendantById(id);
-    if (!account)
-        throw u"Bad account id"_s;
+    Account* account = TreeList::requireById(m_root, id, u"Bad account id"_s);
     if (account->isDescendant(newParentId))
         throw u"Attempt to move parent account onto child"_s;
     if (id == 0)
@@ -136,17 +135,13 @@ void AccountList::moveAccount(int id, int newParentId, int row)
     if (!newParent->isGroup())
         throw u"Attempt to move account onto non group"_s;
 
-    Account* oldParent = account->m_parent;
-    oldParent->m_children.removeOne(account);
-    emit accountChanged(oldParent->getId(), AccountChange::Children);
+    account->m_parent->deleteChild(account);
     newParent->insertChild(account, row);
 }
 
 void AccountList::deleteAccount(int id)
 {
-    Account* account = m_root.getDescendantById(id);
-    if (!account)
-        throw u"Bad account id"_s;
+    Account* account = TreeList::requireById(m_root, id, u"Bad account id"_s);
     if (account->getChildCount() > 0)
         throw u"Attempt to delete non-empty group"_s;
     if (id == 0)
@@ -155,19 +150,12 @@ void AccountList::deleteAccount(int id)
         throw u"Attempt to delete last account"_s;
 
     emit accountDeleted(id);
-
-    Account* parent = account->m_parent;
-    parent->m_children.removeOne(account);
-    emit accountChanged(parent->getId(), AccountChange::Children);
-    delete account;
+    Account::destroy(account);
 }
 
 void AccountList::sort(int id, AccountField field, Qt::SortOrder order, bool recursive)
 {
-    Account* account = m_root.getDescendantById(id);
-    if (!account)
-        throw u"Bad account id"_s;
-    account->sort(field, order, recursive);
+    TreeList::requireById(m_root, id, u"Bad account id"_s)->sort(field, order, recursive);
 }
 
 void AccountList::emitAccountChanged(int id, AccountChange change)
@@ -187,55 +175,18 @@ namespace {
 // The fewest bytes an account record of any version takes on file.
 constexpr qint64 MinRecordBytes = 48;
 
-// Walks the account part as stored, building nothing, to tell whether it may be read: every
-// count backed by the data left, nesting bounded, the root the group 0, ids unique and below
-// the next id, and the figures small enough to add up.
-class AccountPartWalk final
+// The fields of an account record before its children; the root must be a group.
+void readAccountHead(QDataStream& in, TreeNodeHead& head)
 {
-public:
-    explicit AccountPartWalk(QDataStream& in)
-        : m_in(in)
-    {
-    }
-
-    bool walk() { return node(0) && m_check.admitNextId(m_in); }
-
-private:
-    bool node(int depth)
-    {
-        qint32 version = 0;
-        qint32 id = 0;
-        qint32 flags = 0;
-        qint32 type = 0;
-        qint32 xCount = 0;
-        qint32 childCount = 0;
-        qint64 balance = 0;
-        qint64 recBalance = 0;
-        QString text;
-        m_in >> version >> id >> flags >> text >> type >> text >> xCount >> balance >> recBalance >>
-            childCount;
-        if (version >= 2)
-            m_in >> text;
-        if (m_in.status() != QDataStream::Ok)
-            return false;
-        if (depth == 0 && (id != 0 || AccountType(type) != AccountType::Group))
-            return false;
-        if (!m_check.admitId(id) || !m_check.admitFigures(xCount, balance, recBalance))
-            return false;
-        if (childCount == 0)
-            return true;
-        if (!TreePartCheck::admitChildren(m_in, childCount, depth, MinRecordBytes))
-            return false;
-        for (qint32 i = 0; i < childCount; ++i) {
-            if (!node(depth + 1))
-                return false;
-        }
-        return true;
-    }
-
-    QDataStream& m_in;
-    TreePartCheck m_check;
-};
+    qint32 flags = 0;
+    qint32 type = 0;
+    QString text;
+    in >> head.version >> head.id >> flags >> text >> type >> text >> head.xCount >> head.balance >>
+        head.recBalance >> head.childCount;
+    if (head.version >= 2)
+        in >> text;
+    head.mayBeRoot = AccountType(type) == AccountType::Group;
+}
 
 } // namespace
 
@@ -244,17 +195,11 @@ void AccountList::load(QDataStream& in)
     qint32 version = 0;
     in >> version;
     if (version > PartVersion)
-        throw u"Account version too big"_s;
+        throw NewerPartError(u"Account version too big"_s);
     clear();
-    const bool readable = TreePartCheck::isReadable(
-        in, [](QDataStream& walk) { return AccountPartWalk(walk).walk(); });
-    if (!readable) {
-        in.setStatus(QDataStream::ReadCorruptData);
-        emit reloaded();
-        return;
-    }
-    m_root.load(in);
-    in >> m_nextId;
+    // The web address stands before the children: nothing follows them.
+    TreePartCheck::readPart(in, m_root, m_nextId, MinRecordBytes, readAccountHead,
+                            [](QDataStream&, const TreeNodeHead&) {});
     emit reloaded();
 }
 

@@ -2,6 +2,7 @@
 
 #include "deflatedevice.h"
 #include "inflatedevice.h"
+#include "modelerror.h"
 #include "xitem.h"
 
 #include <QDir>
@@ -13,26 +14,14 @@
 #include <limits>
 #include <unordered_set>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The messages a record of the store throws when it fails its own test.
-bool isRecordMessage(const QString& message)
-{
-    static const QStringList messages{
-        u"XXferItem is invalid."_s,           u"XActMultMomItem is invalid."_s,
-        u"XEnvMultMomItem is invalid."_s,     u"XActMultKidItem is invalid."_s,
-        u"XActMultKidXferItem is invalid."_s, u"XEnvMultKidXferItem is invalid."_s,
-    };
-    return messages.contains(message);
-}
-
-bool isPartVersionMessage(const QString& message)
-{
-    return message == u"XManager version too big"_s || message == u"Envelope version too big"_s ||
-           message == u"Account version too big"_s;
-}
 
 // Thrown inside load for any damage; load turns it into the user's message.
 struct Corrupt
@@ -45,11 +34,38 @@ void check(const QDataStream& stream)
         throw Corrupt();
 }
 
+// Makes the folder's naming of a file just renamed into it reach the disk: until then a crash
+// of the machine may leave the folder naming the old file, or neither.
+bool flushFolder(const QString& file)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray folder = QFile::encodeName(QFileInfo(file).canonicalPath());
+    if (folder.isEmpty())
+        return false;
+    const int handle = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0)
+        return false;
+    const bool flushed = ::fsync(handle) == 0;
+    ::close(handle);
+    return flushed;
+#else
+    Q_UNUSED(file);
+    return true;
+#endif
+}
+
 } // namespace
 
-BrelvoData::BrelvoData()
-    : m_created(QDate::currentDate())
+BrelvoData::BrelvoData(PlatformSettings platform)
+    : settings(std::move(platform))
+    , m_created(QDate::currentDate())
 {
+    connectMembers();
+}
+
+void BrelvoData::connectMembers()
+{
+    // Every change marks the document modified first.
     const auto modified = qOverload<>(&BrelvoData::setModified);
     connect(&xManager, &XManager::xItemChanged, this, modified);
     connect(&xManager, &XManager::xItemCreated, this, modified);
@@ -58,6 +74,8 @@ BrelvoData::BrelvoData()
     connect(&accountList, &AccountList::accountChanged, this, modified);
     connect(&templateList, &XTemplateList::changed, this, modified);
     connect(&settings, &BrelvoSettings::modifiedData, this, modified);
+    // A record reaches the envelope tree before the account tree; a deleted node reaches the
+    // store before the template list.
     connect(&xManager, &XManager::xItemChanged, &envelopeList, &EnvelopeList::xItemChanged);
     connect(&xManager, &XManager::xItemCreated, &envelopeList, &EnvelopeList::xItemCreated);
     connect(&xManager, &XManager::xItemDeleted, &envelopeList, &EnvelopeList::xItemDeleted);
@@ -70,6 +88,8 @@ BrelvoData::BrelvoData()
     connect(&xManager, &XManager::xItemChanged, &accountList, &AccountList::xItemChanged);
     connect(&xManager, &XManager::xItemCreated, &accountList, &AccountList::xItemCreated);
     connect(&xManager, &XManager::xItemDeleted, &accountList, &AccountList::xItemDeleted);
+    // The store books only on the nodes of these trees.
+    xManager.setTrees(accountList, envelopeList);
 }
 
 BrelvoData::~BrelvoData() = default;
@@ -144,12 +164,12 @@ void BrelvoData::save(const QString& path)
     // temporary file beside it, which is renamed over the old file only once it is complete.
     // Anything else (a device, a pipe) cannot be replaced that way and is written directly.
     // Writes are unbuffered and counted: a buffered write that the disk cuts short can
-    // otherwise pass for a complete one.
+    // otherwise pass for a complete one. The rename is made durable too, as the file is.
     const QFileInfo target(path);
     if (!target.exists() || target.isFile()) {
         QSaveFile out(path);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-            out.write(file) != file.size() || !out.commit())
+            out.write(file) != file.size() || !out.commit() || !flushFolder(path))
             throw problem;
     } else {
         QFile out(path);
@@ -263,25 +283,32 @@ void BrelvoData::readFile(const QString& path, const QString& shownPath)
         } catch (const QString&) {
             throw Corrupt();
         }
+        // Split totals brought in line may add up to more than the store can keep.
+        if (xManager.getMagnitude() > XManager::MaxMagnitude)
+            throw Corrupt();
         m_modified = false;
         m_openCount = openCount < std::numeric_limits<qint32>::max() ? openCount + 1 : openCount;
         m_created = created;
         bool valid = false;
         try {
             valid = isValid();
-        } catch (const QString& message) {
-            // A record that fails its own test names itself; a record pointing where no record
-            // of the right kind stands is just damage.
-            if (isRecordMessage(message))
-                throw;
+        } catch (const InvalidRecordError&) {
+            // A record that fails its own test names itself.
+            throw;
+        } catch (const QString&) {
+            // A record pointing where no record of the right kind stands is just damage.
             throw Corrupt();
         }
         if (!valid)
             throw Corrupt();
-    } catch (const QString& message) {
+    } catch (const NewerPartError&) {
         clear();
-        if (isPartVersionMessage(message) || isRecordMessage(message))
-            throw;
+        throw;
+    } catch (const InvalidRecordError&) {
+        clear();
+        throw;
+    } catch (const QString&) {
+        clear();
         throw tr("The file \"%1\" is corrupt.").arg(shownPath);
     } catch (const Corrupt&) {
         throw;
@@ -348,7 +375,7 @@ bool BrelvoData::isValid()
     const KvDecimal envelopes = envelopeList.getRoot().getBalance();
     if (accounts != accountTotal || envelopes != envelopeTotal || accounts != envelopes)
         return false;
-    if (!xManager.isValid())
-        return false;
-    return templateList.isValid(accountList, envelopeList);
+    // Templates are not part of it: a template the trees no longer back is kept, and says so
+    // when it is used.
+    return xManager.isValid();
 }

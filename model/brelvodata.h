@@ -42,8 +42,11 @@ public:
     AccountList accountList;
     XTemplateList templateList;
 
-    // Not modified, open count 0, created today. Does not run clear().
-    BrelvoData();
+    // Not modified, open count 0, created today; the members wired as above. Does not run
+    // clear(). platform opens the platform settings stores of the settings store: the user's own
+    // by default, a temporary one or none (BrelvoSettings::memoryOnly) in tests and benchmarks,
+    // which so build the real document with its real wiring.
+    explicit BrelvoData(PlatformSettings platform = BrelvoSettings::userSettings());
     ~BrelvoData() override;
 
     // A new, empty document: store emptied, both trees cleared, a new file stamp with an empty
@@ -51,10 +54,11 @@ public:
     void clear();
 
     // Writes the data file. The whole file is built in memory first and then replaces the
-    // file at path in one step (a temporary file renamed over it), so a failed save leaves the
-    // previous file as it was. Clears the modified flag only once the file is safely written.
-    // Throws "Problem saving "<path>". ..." when the file cannot be written completely; the
-    // document is then unchanged and still modified.
+    // file at path in one step (a temporary file renamed over it, then the folder flushed to
+    // disk), so a failed save, or a crash of the machine, leaves the previous file or the new
+    // one. Clears the modified flag only once the file is safely written. Throws "Problem
+    // saving "<path>". ..." when the file cannot be written completely, the folder flush
+    // included; the document is then unchanged and still modified.
     void save(const QString& path);
 
     // Replaces the document by the file's content; not modified afterwards, open count one
@@ -66,12 +70,13 @@ public:
     //   that does not read cleanly, ids or counts out of range, balances that disagree with
     //   the transactions): empty, as after clear();
     // - "XManager version too big", "Envelope version too big", "Account version too big", or
-    //   the message of a transaction record that fails its own test: empty.
+    //   the message of a transaction record that fails its own test: empty (the part version
+    //   messages are NewerPartError, the record's an InvalidRecordError).
     void load(const QString& path);
 
     // The consistency check: both trees' totals equal the store's totals over their roots and
-    // each other, every record in use is valid (kinds other than simple throw their own
-    // message instead of answering false), and every template is valid against the trees.
+    // each other, and every record in use is valid (kinds other than simple throw their own
+    // message, an InvalidRecordError, instead of answering false). Templates take no part.
     bool isValid();
 
     // Saves a copy to a new file "<temporary folder>/{<uuid>}.brv", readable by the user alone,
@@ -91,6 +96,8 @@ public slots:
     void setModified();
 
 private:
+    // The connections described above, made once, before anyone else can connect.
+    void connectMembers();
     static QString saveProblem(const QString& path);
     void readFile(const QString& path, const QString& shownPath);
     void checkRecordIds() const;

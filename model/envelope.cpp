@@ -2,8 +2,6 @@
 
 #include "envelopelist.h"
 
-#include <algorithm>
-
 using namespace Qt::StringLiterals;
 
 Envelope::Envelope(Envelope* parent, EnvelopeList& list, int id)
@@ -142,23 +140,8 @@ bool Envelope::shouldAlert(bool record)
 
 void Envelope::insertChild(Envelope* child, int row)
 {
-    child->m_parent = this;
-    // Callers pass valid rows; a stray one lands at the nearest end rather than corrupting the
-    // list.
-    m_children.insert(std::clamp(row, 0, int(m_children.size())), child);
-    m_list.emitEnvelopeChanged(m_id, EnvelopeChange::Children);
-}
-
-void Envelope::deleteChild(Envelope* child)
-{
-    m_children.removeOne(child);
-    m_list.emitEnvelopeChanged(m_id, EnvelopeChange::Children);
-}
-
-int Envelope::detachChild(Envelope* child)
-{
-    m_children.removeOne(child);
-    return int(m_children.size());
+    attachChild(child, row);
+    announceChildren();
 }
 
 Envelope::Less Envelope::lessFor(EnvelopeField field, Qt::SortOrder order)
@@ -179,6 +162,11 @@ Envelope::Less Envelope::lessFor(EnvelopeField field, Qt::SortOrder order)
 void Envelope::announceSorted()
 {
     m_list.emitEnvelopeChanged(m_id, EnvelopeChange::Sorted);
+}
+
+void Envelope::announceChildren()
+{
+    m_list.emitEnvelopeChanged(m_id, EnvelopeChange::Children);
 }
 
 void Envelope::sort(EnvelopeField field, Qt::SortOrder order, bool recursive)

@@ -107,10 +107,10 @@ public:
 
     // Puts child at row (envelopeChanged(id, Children)).
     void insertChild(Envelope* child, int row);
-    // Takes child out without destroying it (envelopeChanged(id, Children)).
-    void deleteChild(Envelope* child);
-    // Takes child out without any signal; returns the number of children left.
-    int detachChild(Envelope* child);
+    // deleteChild (from TreeNode) takes a child out without destroying it and sends
+    // envelopeChanged(id, Children); detachChild takes it out without any signal and returns the
+    // number of children left.
+    using TreeNode::detachChild;
 
     // Sorts the children by name, balance or cleared balance; with recursive, every child's
     // children afterwards (their signals come first). Sends envelopeChanged(id, Sorted) when the
@@ -135,6 +135,7 @@ private:
 
     bool nameTaken(const QString& trimmed) const;
     void announceSorted();
+    void announceChildren();
     static Less lessFor(EnvelopeField field, Qt::SortOrder order);
     // Sets the watched balance of this subtree to each envelope's subtree balance.
     void initWatched();

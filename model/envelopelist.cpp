@@ -1,11 +1,10 @@
 #include "envelopelist.h"
 
+#include "modelerror.h"
 #include "treelist.h"
 #include "treepartcheck.h"
 #include "xdata.h"
 #include "xitem.h"
-
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -121,9 +120,7 @@ int EnvelopeList::insertEnvelope(int parentId, int row)
 
 void EnvelopeList::moveEnvelope(int id, int newParentId, int row)
 {
-    Envelope* envelope = m_root.getDescendantById(id);
-    if (!envelope)
-        throw u"Bad envelope id"_s;
+    Envelope* envelope = TreeList::requireById(m_root, id, u"Bad envelope id"_s);
     if (envelope->isDescendant(newParentId))
         throw u"Attempt to move parent envelope onto child"_s;
     if (id == 0)
@@ -132,19 +129,17 @@ void EnvelopeList::moveEnvelope(int id, int newParentId, int row)
     if (!newParent)
         throw u"Bad Envelope id"_s;
 
+    // Unlike accounts, the new parent is announced first.
     Envelope* oldParent = envelope->m_parent;
     oldParent->detachChild(envelope);
-    envelope->m_parent = newParent;
-    newParent->m_children.insert(std::clamp(row, 0, int(newParent->m_children.size())), envelope);
+    newParent->attachChild(envelope, row);
     emit envelopeChanged(newParent->getId(), EnvelopeChange::Children);
     emit envelopeChanged(oldParent->getId(), EnvelopeChange::Children);
 }
 
 void EnvelopeList::deleteEnvelope(int id, int heirId)
 {
-    Envelope* envelope = m_root.getDescendantById(id);
-    if (!envelope)
-        throw u"Bad envelope id"_s;
+    Envelope* envelope = TreeList::requireById(m_root, id, u"Bad envelope id"_s);
     if (envelope->isDescendant(heirId))
         throw u"Attempt to use child in delete"_s;
     if (id == 0)
@@ -162,19 +157,12 @@ void EnvelopeList::deleteEnvelope(int id, int heirId)
         moveEnvelope(childId, heirId, 0);
 
     emit envelopeDeleted(id, heirId);
-
-    Envelope* parent = envelope->m_parent;
-    parent->detachChild(envelope);
-    emit envelopeChanged(parent->getId(), EnvelopeChange::Children);
-    delete envelope;
+    Envelope::destroy(envelope);
 }
 
 void EnvelopeList::sort(int id, EnvelopeField field, Qt::SortOrder order, bool recursive)
 {
-    Envelope* envelope = m_root.getDescendantById(id);
-    if (!envelope)
-        throw u"Bad envelope id"_s;
-    envelope->sort(field, order, recursive);
+    TreeList::requireById(m_root, id, u"Bad envelope id"_s)->sort(field, order, recursive);
 }
 
 void EnvelopeList::emitEnvelopeChanged(int id, EnvelopeChange change)
@@ -194,55 +182,23 @@ namespace {
 // The fewest bytes an envelope record of any version takes on file.
 constexpr qint64 MinRecordBytes = 51;
 
-// Walks the envelope part as stored, building nothing, to tell whether it may be read: every
-// count backed by the data left, nesting bounded, the root 0, ids unique and below the next
-// id, and the figures small enough to add up.
-class EnvelopePartWalk final
+// The fields of an envelope record before its children.
+void readEnvelopeHead(QDataStream& in, TreeNodeHead& head)
 {
-public:
-    explicit EnvelopePartWalk(QDataStream& in)
-        : m_in(in)
-    {
-    }
+    qint64 limit = 0;
+    bool flag = false;
+    QString text;
+    in >> head.version >> head.id >> text >> limit >> text >> flag >> flag >> head.xCount >>
+        head.balance >> head.recBalance >> flag >> head.childCount;
+}
 
-    bool walk() { return node(0) && m_check.admitNextId(m_in); }
-
-private:
-    bool node(int depth)
-    {
-        qint32 version = 0;
-        qint32 id = 0;
-        qint32 xCount = 0;
-        qint32 childCount = 0;
-        qint64 limit = 0;
-        qint64 balance = 0;
-        qint64 recBalance = 0;
-        bool flag = false;
-        QString text;
-        m_in >> version >> id >> text >> limit >> text >> flag >> flag >> xCount >> balance >>
-            recBalance >> flag >> childCount;
-        if (m_in.status() != QDataStream::Ok)
-            return false;
-        if ((depth == 0 && id != 0) || !m_check.admitId(id))
-            return false;
-        if (!m_check.admitFigures(xCount, balance, recBalance))
-            return false;
-        if (childCount != 0) {
-            if (!TreePartCheck::admitChildren(m_in, childCount, depth, MinRecordBytes))
-                return false;
-            for (qint32 i = 0; i < childCount; ++i) {
-                if (!node(depth + 1))
-                    return false;
-            }
-        }
-        if (version >= 2)
-            m_in >> flag >> flag;
-        return m_in.status() == QDataStream::Ok;
-    }
-
-    QDataStream& m_in;
-    TreePartCheck m_check;
-};
+// The show flags stand after the children.
+void readEnvelopeTail(QDataStream& in, const TreeNodeHead& head)
+{
+    bool flag = false;
+    if (head.version >= 2)
+        in >> flag >> flag;
+}
 
 } // namespace
 
@@ -251,18 +207,11 @@ void EnvelopeList::load(QDataStream& in)
     qint32 version = 0;
     in >> version;
     if (version > PartVersion)
-        throw u"Envelope version too big"_s;
+        throw NewerPartError(u"Envelope version too big"_s);
     clear();
-    const bool readable = TreePartCheck::isReadable(
-        in, [](QDataStream& walk) { return EnvelopePartWalk(walk).walk(); });
-    if (!readable) {
-        in.setStatus(QDataStream::ReadCorruptData);
-        emit reloaded();
-        return;
-    }
-    m_root.load(in);
-    in >> m_nextId;
-    init();
+    if (TreePartCheck::readPart(in, m_root, m_nextId, MinRecordBytes, readEnvelopeHead,
+                                readEnvelopeTail))
+        init();
     emit reloaded();
 }
 

@@ -22,7 +22,8 @@ const QString bitsKey = u"Bits"_s;
 
 } // namespace
 
-BrelvoSettings::BrelvoSettings()
+BrelvoSettings::BrelvoSettings(PlatformSettings platform)
+    : m_platform(std::move(platform))
 {
     updateRoot();
     loadAppSettings();
@@ -32,6 +33,28 @@ BrelvoSettings::BrelvoSettings()
 BrelvoSettings::~BrelvoSettings()
 {
     saveAppSettings();
+}
+
+PlatformSettings BrelvoSettings::userSettings()
+{
+    return [](const QString& organisation) {
+        return std::make_unique<QSettings>(organisation, appName);
+    };
+}
+
+PlatformSettings BrelvoSettings::memoryOnly()
+{
+    return [](const QString&) {
+        return std::unique_ptr<QSettings>();
+    };
+}
+
+std::unique_ptr<QSettings> BrelvoSettings::openGroup(const QString& organisation) const
+{
+    std::unique_ptr<QSettings> store = m_platform ? m_platform(organisation) : nullptr;
+    if (store)
+        store->beginGroup(groupName);
+    return store;
 }
 
 QString BrelvoSettings::binKey(BrelvoSettingsBin bin, const QString& key) const
@@ -257,42 +280,40 @@ void BrelvoSettings::loadDataSettings(QDataStream& in)
 
 void BrelvoSettings::updateRoot() const
 {
-    QSettings current(companyName1, appName);
-    current.beginGroup(groupName);
-    if (current.value(versionKey).toInt() != 0)
+    const std::unique_ptr<QSettings> current = openGroup(companyName1);
+    if (!current || current->value(versionKey).toInt() != 0)
         return;
 
     // Later names are newer: when several former stores hold settings, the last one wins.
     const QStringList formerNames{companyName3};
     for (const QString& former : formerNames) {
-        QSettings old(former, appName);
-        old.beginGroup(groupName);
-        if (old.value(versionKey).toInt() == 0)
+        const std::unique_ptr<QSettings> old = openGroup(former);
+        if (!old || old->value(versionKey).toInt() == 0)
             continue;
-        current.setValue(versionKey, AppVersion);
-        current.setValue(bitsKey, old.value(bitsKey, 0));
-        old.endGroup();
-        old.clear();
+        current->setValue(versionKey, AppVersion);
+        current->setValue(bitsKey, old->value(bitsKey, 0));
+        old->endGroup();
+        old->clear();
     }
 }
 
 void BrelvoSettings::loadAppSettings()
 {
-    QSettings store(companyName1, appName);
-    store.beginGroup(groupName);
-    const int version = store.value(versionKey).toInt();
+    const std::unique_ptr<QSettings> store = openGroup(companyName1);
+    if (!store)
+        return;
+    const int version = store->value(versionKey).toInt();
     if (version == 1 || version == AppVersion)
-        m_appMap = store.value(bitsKey).toMap();
+        m_appMap = store->value(bitsKey).toMap();
 }
 
 void BrelvoSettings::saveAppSettings() const
 {
-    QSettings store(companyName1, appName);
-    store.beginGroup(groupName);
+    const std::unique_ptr<QSettings> store = openGroup(companyName1);
     // A newer program may have stored settings we cannot read; writing our (empty) map over
     // them would destroy them.
-    if (store.value(versionKey).toInt() > AppVersion)
+    if (!store || store->value(versionKey).toInt() > AppVersion)
         return;
-    store.setValue(versionKey, AppVersion);
-    store.setValue(bitsKey, QVariantMap(m_appMap));
+    store->setValue(versionKey, AppVersion);
+    store->setValue(bitsKey, QVariantMap(m_appMap));
 }

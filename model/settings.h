@@ -6,6 +6,11 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+#include <memory>
+
+class QSettings;
+
 // Where a setting is kept.
 enum class BrelvoSettingsBin : qint32
 {
@@ -13,6 +18,10 @@ enum class BrelvoSettingsBin : qint32
     Data = 1,    // the data file's, saved inside the data file
     AppFile = 2, // the application's for the open data file: bin App under "<file stamp>.<key>"
 };
+
+// Opens the platform settings store of an organisation for the application "brelvo". Null
+// means there is none: application settings are then kept in memory only.
+using PlatformSettings = std::function<std::unique_ptr<QSettings>(const QString& organisation)>;
 
 // The one settings store of the program, owned by the document. Application settings (bins App
 // and AppFile) live in the platform settings store under the organisation "varrow" and the
@@ -27,8 +36,9 @@ class BrelvoSettings final : public QObject
 
 public:
     // Takes over a store left under a former organisation name, loads the application map,
-    // then starts a fresh file stamp with an empty data-file map.
-    BrelvoSettings();
+    // then starts a fresh file stamp with an empty data-file map. platform opens the platform
+    // stores: the user's own by default; tests pass one in a temporary folder.
+    explicit BrelvoSettings(PlatformSettings platform = userSettings());
     // Writes the application map to the platform store (unless that store is newer).
     ~BrelvoSettings() override;
 
@@ -61,6 +71,11 @@ public:
     void loadAppSettings();
     void saveAppSettings() const;
 
+    // The user's platform settings stores (QSettings with the organisation and "brelvo").
+    static PlatformSettings userSettings();
+    // No platform store: application settings live in memory only and are lost at the end.
+    static PlatformSettings memoryOnly();
+
     // The "Version" this program writes; a store with a higher one is left alone.
     static constexpr int AppVersion = 2;
     static constexpr qint32 PartVersion = 2;
@@ -73,6 +88,10 @@ signals:
 
 private:
     QString binKey(BrelvoSettingsBin bin, const QString& key) const;
+    // The group "Settings" of the organisation's platform store; null when there is none.
+    std::unique_ptr<QSettings> openGroup(const QString& organisation) const;
+
+    PlatformSettings m_platform;
 
     qint64 m_fileStamp = 0;
     QMap<QString, QVariant> m_appMap;

@@ -3,4 +3,5 @@ target_sources(brelvo_model PRIVATE
     xkidmap.h xkidmap.cpp
     xitem.h xitem.cpp xitemxfer.cpp xitemsplit.cpp
     xmanager.h xmanager.cpp xmanager_create.cpp
+    modelerror.h
 )

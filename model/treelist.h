@@ -21,6 +21,15 @@ const Node* requireById(const Node& root, int id, const QString& error)
     return node;
 }
 
+template <class Node>
+Node* requireById(Node& root, int id, const QString& error)
+{
+    Node* node = root.getDescendantById(id);
+    if (!node)
+        throw error;
+    return node;
+}
+
 // The first node in pre-order named the trimmed name; throws error when there is none.
 template <class Node>
 const Node* requireByName(const Node& root, const QString& name, const QString& error)

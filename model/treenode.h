@@ -14,6 +14,7 @@
 // everything that differs: its fields, its record on file and its signals. Node provides
 //   bool nameTaken(const QString& trimmed) const  - whether any node of its tree has that name,
 //   void announceSorted()                         - the tree's "children sorted" signal for it,
+//   void announceChildren()                       - the tree's "children changed" signal for it,
 //   static Less lessFor(Field field, Qt::SortOrder order) - the sibling ordering for a field,
 //                                                   null for a field it does not sort by.
 // Every node but the root is owned by its parent's children list.
@@ -122,6 +123,14 @@ public:
         return const_cast<Node*>(std::as_const(*this).getDescendantByIndex(index));
     }
 
+    // Takes child out of the children without destroying it and sends the tree's "children
+    // changed" signal for this node.
+    void deleteChild(Node* child)
+    {
+        detachChild(child);
+        self().announceChildren();
+    }
+
     // Name rule: a name equal to the current one (after trimming) is accepted unchanged; an empty
     // text, or a trimmed text that names any node of the tree, is refused; otherwise the trimmed
     // text becomes the name. Sends nothing.
@@ -148,6 +157,29 @@ protected:
     {
     }
     ~TreeNode() { qDeleteAll(m_children); }
+
+    // Takes child out of the children without any signal; returns the number of children left.
+    // The one way a node leaves its parent, for a move as for a deletion.
+    int detachChild(Node* child)
+    {
+        m_children.removeOne(child);
+        return int(m_children.size());
+    }
+    // Puts child at row under this node without any signal. Callers pass valid rows; a stray one
+    // lands at the nearest end rather than corrupting the list.
+    void attachChild(Node* child, int row)
+    {
+        child->m_parent = &self();
+        m_children.insert(std::clamp(row, 0, int(m_children.size())), child);
+    }
+
+    // Takes node out of its parent's children (the parent announces the change) and destroys it
+    // with its subtree. Not for the root.
+    static void destroy(Node* node)
+    {
+        node->m_parent->deleteChild(node);
+        delete node;
+    }
 
     // Own transaction count, plus every descendant's.
     int getSubtreeXCount() const

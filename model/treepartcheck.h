@@ -7,12 +7,46 @@
 #include <limits>
 #include <unordered_set>
 
-// Checks shared by the account and envelope parts of the data file, which both store a tree of
-// node records in pre-order followed by the next id. A tree's walk reads its own record layout
-// and asks these for the verdicts, so a damaged part is refused before anything is built.
+// What a tree part's walk needs of one node record: the fields read before its children.
+struct TreeNodeHead
+{
+    qint32 version = 0;
+    qint32 id = 0;
+    qint32 xCount = 0;
+    qint64 balance = 0;
+    qint64 recBalance = 0;
+    qint32 childCount = 0;
+    bool mayBeRoot = true; // the record has what the root needs besides id 0
+};
+
+// Reading the account and envelope parts of the data file, which both store a tree of node
+// records in pre-order followed by the next id. The part is first walked as stored, building
+// nothing, so a damaged part is refused before anything is built: every count backed by the
+// data left, nesting bounded, the root 0, ids unique and below the next id, and the figures
+// small enough to add up. Each tree hands in how its own record is laid out.
 class TreePartCheck final
 {
 public:
+    // Reads the part into root (root.load) and nextId when the walk finds it readable; otherwise
+    // sets the stream's status to ReadCorruptData and builds nothing. readHead(in, head) reads a
+    // record's fields up to its child count, readTail(in, head) what the record stores after its
+    // children; minRecordBytes is the fewest bytes a record takes. Returns whether it read.
+    template <class Node, class ReadHead, class ReadTail>
+    static bool readPart(QDataStream& in, Node& root, qint32& nextId, qint64 minRecordBytes,
+                         ReadHead readHead, ReadTail readTail)
+    {
+        const bool readable = isReadable(in, [&](QDataStream& walk) {
+            return walkPart(walk, minRecordBytes, readHead, readTail);
+        });
+        if (!readable) {
+            in.setStatus(QDataStream::ReadCorruptData);
+            return false;
+        }
+        root.load(in);
+        in >> nextId;
+        return true;
+    }
+
     // Nesting far beyond any budget, and far within the stack.
     static constexpr int MaxDepth = 256;
     // Node figures are added up over subtrees and with the transactions' amounts: all of them
@@ -73,6 +107,35 @@ public:
     }
 
 private:
+    template <class ReadHead, class ReadTail>
+    static bool walkPart(QDataStream& in, qint64 minRecordBytes, ReadHead& readHead,
+                         ReadTail& readTail)
+    {
+        TreePartCheck check;
+        const auto node = [&](int depth, const auto& self) -> bool {
+            TreeNodeHead head;
+            readHead(in, head);
+            if (in.status() != QDataStream::Ok)
+                return false;
+            if (depth == 0 && (head.id != 0 || !head.mayBeRoot))
+                return false;
+            if (!check.admitId(head.id) ||
+                !check.admitFigures(head.xCount, head.balance, head.recBalance))
+                return false;
+            if (head.childCount != 0) {
+                if (!admitChildren(in, head.childCount, depth, minRecordBytes))
+                    return false;
+                for (qint32 i = 0; i < head.childCount; ++i) {
+                    if (!self(depth + 1, self))
+                        return false;
+                }
+            }
+            readTail(in, head);
+            return in.status() == QDataStream::Ok;
+        };
+        return node(0, node) && check.admitNextId(in);
+    }
+
     static bool addMagnitude(qint64& total, qint64 value, qint64 limit)
     {
         if (value < -limit || value > limit)

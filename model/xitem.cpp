@@ -1,9 +1,15 @@
 #include "xitem.h"
 
 #include "kvdatetools.h"
+#include "modelerror.h"
+#include "xitem_p.h"
 #include "xmanager.h"
 
+#include <QMetaType>
+#include <QScopedValueRollback>
 #include <QtGlobal>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -13,6 +19,93 @@ namespace {
 constexpr unsigned XManagerKey = 0x5A17C3E9u;
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The kinds' rules on a record alone
+
+bool XItemDetail::hasItsIds(XDataType kind, qint32 account, qint32 envelope)
+{
+    const bool hasAccount = account != -1;
+    const bool hasEnvelope = envelope != -1;
+    switch (kind) {
+    case XDataType::Xfer:
+        return hasAccount || hasEnvelope;
+    case XDataType::Simple:
+        return hasAccount && hasEnvelope;
+    case XDataType::ActMultMom:
+    case XDataType::ActMultKidXfer:
+        return hasAccount && !hasEnvelope;
+    case XDataType::EnvMultMom:
+    case XDataType::ActMultKid:
+    case XDataType::EnvMultKidXfer:
+        return !hasAccount && hasEnvelope;
+    default:
+        return false;
+    }
+}
+
+QString XItemDetail::invalidMessage(XDataType kind)
+{
+    switch (kind) {
+    case XDataType::Xfer:
+        return u"XXferItem is invalid."_s;
+    case XDataType::ActMultMom:
+        return u"XActMultMomItem is invalid."_s;
+    case XDataType::EnvMultMom:
+        return u"XEnvMultMomItem is invalid."_s;
+    case XDataType::ActMultKid:
+        return u"XActMultKidItem is invalid."_s;
+    case XDataType::ActMultKidXfer:
+        return u"XActMultKidXferItem is invalid."_s;
+    case XDataType::EnvMultKidXfer:
+        return u"XEnvMultKidXferItem is invalid."_s;
+    default:
+        return u"Invalid item after public setField"_s;
+    }
+}
+
+bool XItemDetail::isLineOf(XDataType splitKind, XDataType lineKind)
+{
+    if (splitKind == XDataType::ActMultMom)
+        return lineKind == XDataType::ActMultKid || lineKind == XDataType::ActMultKidXfer;
+    return splitKind == XDataType::EnvMultMom && lineKind == XDataType::EnvMultKidXfer;
+}
+
+KvDecimal XItemDetail::amountOf(const QVariant& value)
+{
+    // Stands for any number beyond the largest amount: not storable, so refused.
+    const auto beyond = [](bool negative) {
+        return KvDecimal::fromCount(negative ? -KvDecimal::MaxStorable - 1
+                                             : KvDecimal::MaxStorable + 1);
+    };
+    switch (value.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        // The rounding of typed money: half a cent away from zero, then truncation.
+        const double units = value.toDouble();
+        const double cents = (units > 0 ? units + 0.005 : units - 0.005) * 100.0;
+        if (!std::isfinite(cents) || std::fabs(cents) > double(KvDecimal::MaxStorable) + 1.0)
+            return beyond(units < 0);
+        return KvDecimal::fromCount(qint64(cents));
+    }
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: {
+        bool ok = false;
+        const qlonglong units = value.toLongLong(&ok);
+        if (!ok || units > KvDecimal::MaxStorable / 100 || units < -KvDecimal::MaxStorable / 100)
+            return beyond(value.toDouble() < 0);
+        return KvDecimal::fromCount(units * 100);
+    }
+    default:
+        if (value.metaType() == QMetaType::fromType<KvDecimal>())
+            return value.value<KvDecimal>();
+        return KvDecimal(value.toString());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 
 XItem::XItem(int xid, XManager& store)
     : m_xid(xid)
@@ -130,7 +223,7 @@ bool XItem::writeField(XData& record, XDataField field, const QVariant& value)
         return true;
     }
     case XDataField::Amount:
-        record.amount = KvDecimal(value.toString());
+        record.amount = XItemDetail::amountOf(value);
         return true;
     case XDataField::Code:
         record.setCode(value.toString());
@@ -199,7 +292,7 @@ void XItem::setField(XDataField field, const QVariant& value)
         target = XDataField::Amount;
     } else if (field == XDataField::Payment) {
         target = XDataField::Amount;
-        targetValue = (-KvDecimal(value)).toDouble();
+        targetValue = QVariant::fromValue(-XItemDetail::amountOf(value));
     }
     XOperationScope scope(m_store);
     if (canSetField(target)) {
@@ -214,6 +307,75 @@ void XItem::setField(XDataField field, const QVariant& value)
         throw u"Invalid item after public setField"_s;
 }
 
+QString XItem::invalidMessage() const
+{
+    return XItemDetail::invalidMessage(getXDataType());
+}
+
+bool XItem::isValid() const
+{
+    const XData& r = getXData();
+    // A wrapper held past a rewrite that gave its record another kind is no longer its record's.
+    if (r.kind != getXDataType()) {
+        if (getXDataType() == XDataType::Simple)
+            return false;
+        throw InvalidRecordError(invalidMessage());
+    }
+    return m_store.isValidRecord(r);
+}
+
+bool XItem::acceptsChange(const XData& prospective) const
+{
+    const XData& current = getXData();
+    return XItemDetail::hasItsIds(prospective) &&
+           m_store.booksOnNodes(prospective.account != current.account ? prospective.account : -1,
+                                prospective.envelope != current.envelope ? prospective.envelope
+                                                                         : -1) &&
+           (prospective.amount == current.amount || admitsAmount(prospective.amount));
+}
+
+bool XItem::admitsAmount(KvDecimal amount) const
+{
+    using XItemDetail::magnitude;
+    if (!amount.isStorable())
+        return false;
+    const XData& r = getXData();
+    qint64 growth = magnitude(amount) - magnitude(r.amount);
+    switch (r.kind) {
+    case XDataType::Xfer:
+        // The partner follows with the negated amount.
+        growth += magnitude(amount) - magnitude(m_store.getXData(r.partnerXid).amount);
+        break;
+    case XDataType::ActMultKid:
+    case XDataType::ActMultKidXfer:
+    case XDataType::EnvMultKidXfer: {
+        // The split's total follows the sum of its lines.
+        const XData& split = m_store.getXData(r.parentXid);
+        XData line = r;
+        line.amount = amount;
+        const KvDecimal total = m_store.lineTotal(r.parentXid) - XItemDetail::shareOfSplit(r) +
+                                XItemDetail::shareOfSplit(line);
+        if (!total.isStorable())
+            return false;
+        growth += magnitude(total) - magnitude(split.amount);
+        break;
+    }
+    default:
+        break;
+    }
+    return m_store.admitsGrowth(growth);
+}
+
+XItem& XItem::createKept(const XTemplate& t)
+{
+    return m_store.buildXItem(t, false);
+}
+
+XItem& XItem::rewriteKept(const XTemplate& t)
+{
+    return m_store.rebuildXItem(t, false);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 XSimpleItem::XSimpleItem(int xid, XManager& store)
@@ -225,27 +387,11 @@ void XSimpleItem::clear()
 {
     if (m_clearing)
         return;
-    FlagUp clearing(m_clearing);
+    const QScopedValueRollback<bool> clearing(m_clearing, true);
     zeroRecord();
 }
 
 void XSimpleItem::update() {}
-
-bool XSimpleItem::isValid() const
-{
-    const XData& r = getXData();
-    return r.kind == XDataType::Simple && recordValid(r);
-}
-
-bool XSimpleItem::recordValid(const XData& record) const
-{
-    return record.account != -1 && record.envelope != -1;
-}
-
-QString XSimpleItem::invalidMessage() const
-{
-    return u"Invalid item after public setField"_s;
-}
 
 bool XSimpleItem::canSetField(XDataField field) const
 {

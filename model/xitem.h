@@ -10,12 +10,14 @@
 class EnvelopeList;
 class XIndex;
 class XManager;
+class XTemplate;
 
 // The wrapper over one transaction record: it knows the record's kind and carries that kind's
 // rules (which fields may change, what a change does to the related records, what makes the
 // record valid, how it is emptied on deletion). Only the store makes wrappers
-// (XManager::getXItem) and keeps one per record in use; callers hold them by reference for the
-// duration of an operation, not across returns to the event loop.
+// (XManager::getXItem) and keeps one per record in use; callers hold them by reference while
+// they work, however many other wrappers they look up meanwhile, but not across a return to
+// the event loop, where the store may let go of them.
 //
 // Failures are thrown as a QString holding an untranslated message.
 class XItem : public QObject
@@ -31,10 +33,17 @@ public:
 
     // The guarded change used by the register, the editors and search and replace. Throws
     // "Attempt to change unchangeable field" when canSetField refuses the field. Payment (8)
-    // and deposit (9) become a change of the amount (payment negated). A change that would
-    // leave the transaction invalid is refused before anything is written: nothing changes,
+    // and deposit (9) become a change of the amount (payment negated). Amounts are taken as
+    // XItemDetail::amountOf reads them: money and numbers exactly, text as typed money.
+    //
+    // A change the store cannot hold is refused before anything is written: nothing changes,
     // nothing is announced, and the kind's message is thrown ("Invalid item after public
-    // setField" for a simple transaction, the kind's own isValid message for the others).
+    // setField" for a simple transaction, the kind's own isValid message for the others). So
+    // are refused: an id the kind needs left unset; a new account that is no node of the account
+    // tree or is a group (the root is one); a new envelope that is no node of the envelope tree;
+    // a split moved onto the account or envelope of one of its lines; a new amount beyond
+    // KvDecimal::MaxStorable, or one that would put its split's total beyond it, or the store's
+    // sum of magnitudes beyond XManager::MaxMagnitude.
     void setField(XDataField field, const QVariant& value);
 
     // 1 kind letter, 2 account, 3 envelope, 4 date, 5 and 6 statuses, 7 amount, 8 payment,
@@ -48,7 +57,8 @@ public:
     // sent for this record with a copy of it as it was. Statuses: 1 makes the record uncleared,
     // any other value marks an uncleared record pending and leaves pending or cleared alone.
     // The amount is read from the value's text (arithmetic allowed); texts are cut to the
-    // record's lengths. Fields other than 2 to 7 and 10 to 12 change nothing.
+    // record's lengths. Fields other than 2 to 7 and 10 to 12 change nothing. Nothing is tested:
+    // the store's own code passes amounts as KvDecimal.
     void setFieldPrivate(XDataField field, const QVariant& value);
 
     bool isClearing() const { return m_clearing; }
@@ -70,9 +80,13 @@ public:
     // Brings the related records (transfer partner, split lines, split total) in line after a
     // change of this record.
     virtual void update() = 0;
-    // Whether the record is consistent. Only the simple kind answers false; the others throw
-    // their message.
-    virtual bool isValid() const = 0;
+    // Whether the record is consistent (its ids, a transfer's opposite amounts, a split's lines
+    // of the right kinds adding up to it). Only the simple kind answers false; the others throw
+    // their kind's message as an InvalidRecordError: "XXferItem is invalid.", "XActMultMomItem
+    // is invalid.", "XEnvMultMomItem is invalid.", "XActMultKidItem is invalid.",
+    // "XActMultKidXferItem is invalid.", "XEnvMultKidXferItem is invalid."; a split throws an
+    // invalid line's message before its own.
+    virtual bool isValid() const;
     virtual XDataType getXDataType() const = 0;
     virtual bool canSetField(XDataField field) const = 0;
     // Called on every transaction of an account being deleted, just before the deletion, so
@@ -80,31 +94,15 @@ public:
     virtual void breakActXfer();
 
 protected:
-    // Whether the record, taken alone, has what this kind needs (the right ids set or unset).
-    virtual bool recordValid(const XData& record) const = 0;
-    // Whether setField may leave the record as prospective: recordValid, and for a split also
-    // that none of its lines names the split's own account or envelope (such a split could no
-    // longer be edited, and deleting that account would leave money behind on it).
-    virtual bool acceptsChange(const XData& prospective) const { return recordValid(prospective); }
+    // Whether setField may leave the record as prospective (the rules of setField); a split also
+    // asks that none of its lines names the split's own account or envelope (such a split could
+    // no longer be edited, and deleting that account would leave money behind on it).
+    virtual bool acceptsChange(const XData& prospective) const;
     // The message a refused change or a failed isValid throws for this kind.
-    virtual QString invalidMessage() const = 0;
-
-    // Raises a flag for a scope and lowers it again, also when a failure is thrown through.
-    class FlagUp final
-    {
-    public:
-        explicit FlagUp(bool& flag)
-            : m_flag(flag)
-        {
-            m_flag = true;
-        }
-        ~FlagUp() { m_flag = false; }
-        FlagUp(const FlagUp&) = delete;
-        FlagUp& operator=(const FlagUp&) = delete;
-
-    private:
-        bool& m_flag;
-    };
+    QString invalidMessage() const;
+    // Whether the record may take amount: storable, a split it belongs to keeps a storable
+    // total, and the store's sum of magnitudes stays within its bound.
+    bool admitsAmount(KvDecimal amount) const;
 
     // Shared by the lines of a split. splitOfLine() is the split's wrapper; clearSplitLine()
     // zeroes the line and lets the split follow the remaining lines (unless the split itself is
@@ -112,8 +110,11 @@ protected:
     XItem& splitOfLine() const;
     void clearSplitLine();
     void updateSplitOfLine();
-    // Throws invalidMessage() unless the record is of that kind and passes recordValid.
-    void requireValidKind(XDataType kind) const;
+    // Makes or rewrites a transaction the store's way without the refusals of a booking, for a
+    // kind that keeps on other accounts what an account being deleted held: the amounts and ids
+    // come from records already in the store.
+    XItem& createKept(const XTemplate& t);
+    XItem& rewriteKept(const XTemplate& t);
 
     XManager& store() const { return m_store; }
     // The record for writing, through the write guard.
@@ -144,13 +145,8 @@ public:
 
     void clear() override;
     void update() override;
-    bool isValid() const override;
     XDataType getXDataType() const override { return XDataType::Simple; }
     bool canSetField(XDataField field) const override;
-
-protected:
-    bool recordValid(const XData& record) const override;
-    QString invalidMessage() const override;
 };
 
 // One side of a transfer between two accounts or two envelopes. The two sides name each other
@@ -167,17 +163,11 @@ public:
 
     void clear() override;
     void update() override;
-    // Throws "XXferItem is invalid." when not valid.
-    bool isValid() const override;
     XDataType getXDataType() const override { return XDataType::Xfer; }
     bool canSetField(XDataField field) const override;
     // An account transfer leaves the other side's money on its account as a simple
     // transaction on the root envelope.
     void breakActXfer() override;
-
-protected:
-    bool recordValid(const XData& record) const override;
-    QString invalidMessage() const override;
 };
 
 // An account split: one payment or deposit on an account divided among envelopes (kind-5
@@ -204,17 +194,13 @@ public:
 
     void clear() override;
     void update() override;
-    // Throws "XActMultMomItem is invalid.", or a line's own message for an invalid line.
-    bool isValid() const override;
     XDataType getXDataType() const override { return XDataType::ActMultMom; }
     bool canSetField(XDataField field) const override;
     // Turns the split's transfer lines into envelope lines on the root envelope.
     void breakActXfer() override;
 
 protected:
-    bool recordValid(const XData& record) const override;
     bool acceptsChange(const XData& prospective) const override;
-    QString invalidMessage() const override;
 };
 
 // An envelope split: money of one envelope moved to several envelopes (kind-7 lines). Its
@@ -234,15 +220,11 @@ public:
 
     void clear() override;
     void update() override;
-    // Throws "XEnvMultMomItem is invalid.", or a line's own message for an invalid line.
-    bool isValid() const override;
     XDataType getXDataType() const override { return XDataType::EnvMultMom; }
     bool canSetField(XDataField field) const override;
 
 protected:
-    bool recordValid(const XData& record) const override;
     bool acceptsChange(const XData& prospective) const override;
-    QString invalidMessage() const override;
 };
 
 // A line of an account split putting part of the amount on an envelope, in the split's sign.
@@ -258,14 +240,8 @@ public:
 
     void clear() override;
     void update() override;
-    // Throws "XActMultKidItem is invalid." when not valid.
-    bool isValid() const override;
     XDataType getXDataType() const override { return XDataType::ActMultKid; }
     bool canSetField(XDataField field) const override;
-
-protected:
-    bool recordValid(const XData& record) const override;
-    QString invalidMessage() const override;
 };
 
 // A line of an account split moving part of the amount to another account; it carries the
@@ -281,17 +257,11 @@ public:
 
     void clear() override;
     void update() override;
-    // Throws "XActMultKidXferItem is invalid." when not valid.
-    bool isValid() const override;
     XDataType getXDataType() const override { return XDataType::ActMultKidXfer; }
     bool canSetField(XDataField field) const override;
     // The line's account is being deleted: the split keeps its total, the line's part going
     // to the root envelope instead.
     void breakActXfer() override;
-
-protected:
-    bool recordValid(const XData& record) const override;
-    QString invalidMessage() const override;
 };
 
 // A line of an envelope split moving part of the amount to another envelope; it carries what
@@ -307,12 +277,6 @@ public:
 
     void clear() override;
     void update() override;
-    // Throws "XEnvMultKidXferItem is invalid." when not valid.
-    bool isValid() const override;
     XDataType getXDataType() const override { return XDataType::EnvMultKidXfer; }
     bool canSetField(XDataField field) const override;
-
-protected:
-    bool recordValid(const XData& record) const override;
-    QString invalidMessage() const override;
 };

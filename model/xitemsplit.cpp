@@ -7,6 +7,8 @@
 #include "xmanager.h"
 #include "xtemplate.h"
 
+#include <QScopedValueRollback>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -28,35 +30,6 @@ bool splitOpenForUpdate(XManager& store, int splitXid)
 // The two split kinds differ only in which line kinds they hold and in the rules below; the
 // walks over their lines are one.
 
-bool isAccountSplitLine(XDataType kind)
-{
-    return kind == XDataType::ActMultKid || kind == XDataType::ActMultKidXfer;
-}
-
-bool isEnvelopeSplitLine(XDataType kind)
-{
-    return kind == XDataType::EnvMultKidXfer;
-}
-
-// A line's part of its split's amount: an account split's envelope line counts in the split's
-// sign, and every transfer line (of either split) against it.
-KvDecimal shareOfSplit(const XData& line)
-{
-    return line.kind == XDataType::ActMultKid ? line.amount : -line.amount;
-}
-
-XItem& lineOfSplit(XManager& store, int splitXid, int xid, bool (*isLine)(XDataType),
-                   const QString& wrongKind)
-{
-    XItem& kid = store.getXItem(xid);
-    const XData& r = kid.getXData();
-    if (!isLine(r.kind))
-        throw wrongKind;
-    if (r.parentXid != splitXid)
-        throw u"Attempt to fetch child from wrong mult mom."_s;
-    return kid;
-}
-
 void deleteLines(XManager& store, const XIndex& kids)
 {
     for (const XIndexItem& entry : kids)
@@ -71,7 +44,7 @@ KvDecimal followSplit(XManager& store, const XIndex& kids, const XData& split)
     for (const XIndexItem& entry : kids) {
         XItem& kid = store.getXItemPrivate(entry.xid);
         const XData& line = kid.getXData();
-        sum += shareOfSplit(line);
+        sum += XItemDetail::shareOfSplit(line);
         if (line.kind == XDataType::ActMultKidXfer) {
             // The transfer rule: the receiving account is never dated before the payment.
             if ((line.amount.count() < 0 && line.date > split.date) ||
@@ -84,21 +57,6 @@ KvDecimal followSplit(XManager& store, const XIndex& kids, const XData& split)
             kid.setFieldPrivate(XDataField::Memo, payee);
     }
     return sum;
-}
-
-// Whether every line is of a kind the split holds and the lines add up to the split's amount.
-// A line that is not valid throws its own message.
-bool linesAddUp(XManager& store, const XIndex& kids, const XData& split, bool (*isLine)(XDataType))
-{
-    KvDecimal sum;
-    for (const XIndexItem& entry : kids) {
-        const XData& line = store.getXData(entry.xid);
-        if (!isLine(line.kind))
-            return false;
-        store.getXItemPrivate(entry.xid).isValid();
-        sum += shareOfSplit(line);
-    }
-    return sum == split.amount;
 }
 
 } // namespace
@@ -134,7 +92,8 @@ XIndex XActMultMomItem::getKidIndex() const
 
 XItem& XActMultMomItem::getKidItem(int xid) const
 {
-    return lineOfSplit(store(), m_xid, xid, isAccountSplitLine, u"Act Mult kid is wrong type."_s);
+    store().lineOf(m_xid, XDataType::ActMultMom, xid);
+    return store().getXItemPrivate(xid);
 }
 
 bool XActMultMomItem::includesEnvelope(int envelopeId, bool withDescendants,
@@ -157,7 +116,7 @@ void XActMultMomItem::clear()
 {
     if (m_clearing)
         return;
-    FlagUp clearing(m_clearing);
+    const QScopedValueRollback<bool> clearing(m_clearing, true);
     deleteLines(store(), getKidIndex());
     zeroRecord();
 }
@@ -166,30 +125,16 @@ void XActMultMomItem::update()
 {
     if (m_updating)
         return;
-    FlagUp updating(m_updating);
+    const QScopedValueRollback<bool> updating(m_updating, true);
     const KvDecimal remembered = getXData().amount;
     const KvDecimal sum = followSplit(store(), getKidIndex(), getXData());
     if (sum != remembered)
-        setFieldPrivate(XDataField::Amount, sum.toDouble());
-}
-
-bool XActMultMomItem::isValid() const
-{
-    const XData& r = getXData();
-    if (r.kind != XDataType::ActMultMom || !recordValid(r) ||
-        !linesAddUp(store(), getKidIndex(), r, isAccountSplitLine))
-        throw invalidMessage();
-    return true;
-}
-
-bool XActMultMomItem::recordValid(const XData& record) const
-{
-    return record.account != -1 && record.envelope == -1;
+        setFieldPrivate(XDataField::Amount, QVariant::fromValue(sum));
 }
 
 bool XActMultMomItem::acceptsChange(const XData& prospective) const
 {
-    if (!recordValid(prospective))
+    if (!XItem::acceptsChange(prospective))
         return false;
     // A transfer line to the split's own account moves nothing, and when that account goes
     // the line's money could only be kept on the account being deleted. Only a move of the
@@ -204,11 +149,6 @@ bool XActMultMomItem::acceptsChange(const XData& prospective) const
             return false;
     }
     return true;
-}
-
-QString XActMultMomItem::invalidMessage() const
-{
-    return u"XActMultMomItem is invalid."_s;
 }
 
 bool XActMultMomItem::canSetField(XDataField field) const
@@ -231,7 +171,7 @@ void XActMultMomItem::breakActXfer()
         const XData& line = store().getXData(entry.xid);
         if (line.kind != XDataType::ActMultKidXfer || line.account == -1 || line.account == deleted)
             continue;
-        store().createXItem(XItemDetail::simpleOnRootEnvelope(line));
+        createKept(XItemDetail::simpleOnRootEnvelope(line));
     }
 }
 
@@ -250,14 +190,15 @@ XIndex XEnvMultMomItem::getKidIndex() const
 
 XItem& XEnvMultMomItem::getKidItem(int xid) const
 {
-    return lineOfSplit(store(), m_xid, xid, isEnvelopeSplitLine, u"Env Mult kid is wrong type."_s);
+    store().lineOf(m_xid, XDataType::EnvMultMom, xid);
+    return store().getXItemPrivate(xid);
 }
 
 void XEnvMultMomItem::clear()
 {
     if (m_clearing)
         return;
-    FlagUp clearing(m_clearing);
+    const QScopedValueRollback<bool> clearing(m_clearing, true);
     deleteLines(store(), getKidIndex());
     zeroRecord();
 }
@@ -266,30 +207,16 @@ void XEnvMultMomItem::update()
 {
     if (m_updating)
         return;
-    FlagUp updating(m_updating);
+    const QScopedValueRollback<bool> updating(m_updating, true);
     const KvDecimal remembered = getXData().amount;
     const KvDecimal sum = followSplit(store(), getKidIndex(), getXData());
     if (sum != remembered)
-        setFieldPrivate(XDataField::Amount, sum.toDouble());
-}
-
-bool XEnvMultMomItem::isValid() const
-{
-    const XData& r = getXData();
-    if (r.kind != XDataType::EnvMultMom || !recordValid(r) ||
-        !linesAddUp(store(), getKidIndex(), r, isEnvelopeSplitLine))
-        throw invalidMessage();
-    return true;
-}
-
-bool XEnvMultMomItem::recordValid(const XData& record) const
-{
-    return record.account == -1 && record.envelope != -1;
+        setFieldPrivate(XDataField::Amount, QVariant::fromValue(sum));
 }
 
 bool XEnvMultMomItem::acceptsChange(const XData& prospective) const
 {
-    if (!recordValid(prospective))
+    if (!XItem::acceptsChange(prospective))
         return false;
     // A line to the split's own envelope moves nothing; the editors refuse such a split. Only a
     // move of the split is asked: deleting an envelope may have put a line on the split's own
@@ -302,11 +229,6 @@ bool XEnvMultMomItem::acceptsChange(const XData& prospective) const
             return false;
     }
     return true;
-}
-
-QString XEnvMultMomItem::invalidMessage() const
-{
-    return u"XEnvMultMomItem is invalid."_s;
 }
 
 bool XEnvMultMomItem::canSetField(XDataField field) const
@@ -342,7 +264,7 @@ void XItem::clearSplitLine()
 {
     if (m_clearing)
         return;
-    FlagUp clearing(m_clearing);
+    const QScopedValueRollback<bool> clearing(m_clearing, true);
     clearLine(store(), data());
 }
 
@@ -350,15 +272,8 @@ void XItem::updateSplitOfLine()
 {
     if (m_updating)
         return;
-    FlagUp updating(m_updating);
+    const QScopedValueRollback<bool> updating(m_updating, true);
     splitOfLine().update();
-}
-
-void XItem::requireValidKind(XDataType kind) const
-{
-    const XData& r = getXData();
-    if (r.kind != kind || !recordValid(r))
-        throw invalidMessage();
 }
 
 XActMultKidItem::XActMultKidItem(int xid, XManager& store)
@@ -379,22 +294,6 @@ void XActMultKidItem::clear()
 void XActMultKidItem::update()
 {
     updateSplitOfLine();
-}
-
-bool XActMultKidItem::isValid() const
-{
-    requireValidKind(XDataType::ActMultKid);
-    return true;
-}
-
-bool XActMultKidItem::recordValid(const XData& record) const
-{
-    return record.account == -1 && record.envelope != -1;
-}
-
-QString XActMultKidItem::invalidMessage() const
-{
-    return u"XActMultKidItem is invalid."_s;
 }
 
 bool XActMultKidItem::canSetField(XDataField field) const
@@ -424,22 +323,6 @@ void XActMultKidXferItem::update()
     updateSplitOfLine();
 }
 
-bool XActMultKidXferItem::isValid() const
-{
-    requireValidKind(XDataType::ActMultKidXfer);
-    return true;
-}
-
-bool XActMultKidXferItem::recordValid(const XData& record) const
-{
-    return record.account != -1 && record.envelope == -1;
-}
-
-QString XActMultKidXferItem::invalidMessage() const
-{
-    return u"XActMultKidXferItem is invalid."_s;
-}
-
 bool XActMultKidXferItem::canSetField(XDataField field) const
 {
     return XItemDetail::isOneOf(field,
@@ -466,7 +349,7 @@ void XActMultKidXferItem::breakActXfer()
             existing.amount = KvDecimal();
     }
     t.actLines.append(line);
-    store().updateXItem(t);
+    rewriteKept(t);
 }
 
 XEnvMultKidXferItem::XEnvMultKidXferItem(int xid, XManager& store)
@@ -487,22 +370,6 @@ void XEnvMultKidXferItem::clear()
 void XEnvMultKidXferItem::update()
 {
     updateSplitOfLine();
-}
-
-bool XEnvMultKidXferItem::isValid() const
-{
-    requireValidKind(XDataType::EnvMultKidXfer);
-    return true;
-}
-
-bool XEnvMultKidXferItem::recordValid(const XData& record) const
-{
-    return record.account == -1 && record.envelope != -1;
-}
-
-QString XEnvMultKidXferItem::invalidMessage() const
-{
-    return u"XEnvMultKidXferItem is invalid."_s;
 }
 
 bool XEnvMultKidXferItem::canSetField(XDataField field) const

@@ -4,6 +4,8 @@
 #include "xmanager.h"
 #include "xtemplate.h"
 
+#include <QScopedValueRollback>
+
 using namespace Qt::StringLiterals;
 
 XXferItem::XXferItem(int xid, XManager& store)
@@ -20,7 +22,7 @@ void XXferItem::clear()
 {
     if (m_clearing)
         return;
-    FlagUp clearing(m_clearing);
+    const QScopedValueRollback<bool> clearing(m_clearing, true);
     const qint32 partnerXid = getXData().partnerXid;
     if (partnerXid >= 0 && partnerXid < store().getCount()) {
         const XData& partner = store().getXData(partnerXid);
@@ -39,7 +41,7 @@ void XXferItem::update()
 {
     if (m_updating)
         return;
-    FlagUp updating(m_updating);
+    const QScopedValueRollback<bool> updating(m_updating, true);
     const XData& self = getXData();
     const QDate date = self.date;
     const KvDecimal amount = self.amount;
@@ -47,32 +49,13 @@ void XXferItem::update()
     const QDate buddyDate = buddy.getXData().date;
     const KvDecimal buddyAmount = buddy.getXData().amount;
 
-    buddy.setFieldPrivate(XDataField::Amount, (-amount).toDouble());
+    buddy.setFieldPrivate(XDataField::Amount, QVariant::fromValue(-amount));
     // A deposit is never dated before its payment. The dates and amounts read above decide,
     // not those left by the partner's own update.
     if (amount.count() < 0 && date > buddyDate)
         buddy.setFieldPrivate(XDataField::Date, date);
     if (buddyAmount.count() < 0 && buddyDate > date)
         buddy.setFieldPrivate(XDataField::Date, date);
-}
-
-bool XXferItem::isValid() const
-{
-    const XData& r = getXData();
-    if (r.kind != XDataType::Xfer || !recordValid(r) ||
-        store().getXData(r.partnerXid).amount != -r.amount)
-        throw invalidMessage();
-    return true;
-}
-
-bool XXferItem::recordValid(const XData& record) const
-{
-    return record.account != -1 || record.envelope != -1;
-}
-
-QString XXferItem::invalidMessage() const
-{
-    return u"XXferItem is invalid."_s;
 }
 
 bool XXferItem::canSetField(XDataField field) const
@@ -94,5 +77,5 @@ void XXferItem::breakActXfer()
     const XData& partner = store().getXData(getXData().partnerXid);
     if (partner.account == deleted)
         return;
-    store().createXItem(XItemDetail::simpleOnRootEnvelope(partner));
+    createKept(XItemDetail::simpleOnRootEnvelope(partner));
 }

@@ -1,11 +1,16 @@
 #include "xmanager.h"
 
+#include "accountlist.h"
+#include "envelopelist.h"
+#include "modelerror.h"
 #include "xfilter.h"
 #include "xindex.h"
 #include "xitem.h"
+#include "xitem_p.h"
 
 #include <QIODevice>
 #include <QMetaObject>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -16,41 +21,24 @@ qint32 XManager::version = XManager::SaveVersion;
 
 namespace {
 
-// How many wrappers the cache holds before it is retired as a whole, and how many retired
-// wrappers wait before the older generation is destroyed. A wrapper thus outlives at least this
-// many later ones, far more than any caller holds at once.
-constexpr int XItemGeneration = 4096;
-
-// Raises a flag of the store for a scope and lowers it again, also on a throw.
-class StoreFlag final
-{
-public:
-    explicit StoreFlag(bool& flag)
-        : m_flag(flag)
-    {
-        m_flag = true;
-    }
-    ~StoreFlag() { m_flag = false; }
-    StoreFlag(const StoreFlag&) = delete;
-    StoreFlag& operator=(const StoreFlag&) = delete;
-
-private:
-    bool& m_flag;
-};
+// How many wrappers the cache may keep across returns to the event loop; beyond it, the next
+// return to the event loop destroys them all.
+constexpr int XItemCacheLimit = 4096;
 
 } // namespace
 
 XOperationScope::XOperationScope(XManager& store)
     : m_store(store)
 {
-    if (m_store.m_depth == 0)
-        m_store.trimXItems();
     ++m_store.m_depth;
 }
 
 XOperationScope::~XOperationScope()
 {
-    --m_store.m_depth;
+    // A purge that came while this operation ran a nested event loop waited for its end.
+    if (--m_store.m_depth == 0 &&
+        (!m_store.m_retired.empty() || m_store.m_cache.size() >= XItemCacheLimit))
+        m_store.schedulePurge();
 }
 
 XManager::XManager(QObject* parent)
@@ -62,7 +50,12 @@ XManager::~XManager()
 {
     qDeleteAll(m_cache);
     qDeleteAll(m_retired);
-    qDeleteAll(m_retiredOlder);
+}
+
+void XManager::setTrees(const AccountList& accounts, const EnvelopeList& envelopes)
+{
+    m_accounts = &accounts;
+    m_envelopes = &envelopes;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -96,12 +89,12 @@ XItem& XManager::getXItem(int xid)
 
 XItem& XManager::getXItemPrivate(int xid)
 {
-    if (m_depth == 0)
-        trimXItems();
     if (XItem* cached = m_cache.value(xid, nullptr))
         return *cached;
     XItem* item = makeXItem(xid);
     m_cache.insert(xid, item);
+    if (m_cache.size() >= XItemCacheLimit)
+        schedulePurge();
     return *item;
 }
 
@@ -138,34 +131,28 @@ void XManager::retireXItem(int xid)
 void XManager::retire(XItem* item)
 {
     m_retired.push_back(item);
-    // Holders may keep a wrapper until control is back in the event loop.
+    schedulePurge();
+}
+
+void XManager::schedulePurge()
+{
+    // Holders may keep a wrapper until control is back in the event loop. Without an
+    // application there is no event loop: wrappers then live until clear() or the end.
     if (!m_purgePosted && QCoreApplication::instance()) {
         m_purgePosted = true;
-        QMetaObject::invokeMethod(this, &XManager::purgeRetired, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &XManager::purgeXItems, Qt::QueuedConnection);
     }
 }
 
-void XManager::purgeRetired()
+void XManager::purgeXItems()
 {
     m_purgePosted = false;
     if (m_depth != 0)
         return;
-    qDeleteAll(m_retiredOlder);
-    m_retiredOlder.clear();
     qDeleteAll(m_retired);
     m_retired.clear();
-}
-
-void XManager::trimXItems()
-{
-    if (m_cache.size() < XItemGeneration && m_retired.size() < std::size_t(XItemGeneration))
-        return;
-    qDeleteAll(m_retiredOlder);
-    m_retiredOlder = std::move(m_retired);
-    m_retired.clear();
-    if (m_cache.size() >= XItemGeneration) {
-        for (XItem* item : std::as_const(m_cache))
-            retire(item);
+    if (m_cache.size() >= XItemCacheLimit) {
+        qDeleteAll(m_cache);
         m_cache.clear();
     }
 }
@@ -189,6 +176,27 @@ int XManager::getXid()
 void XManager::noteKid(int splitXid, int kidXid)
 {
     m_kids.insert(splitXid, kidXid);
+}
+
+const XData& XManager::lineOf(int splitXid, XDataType splitKind, int xid) const
+{
+    const XData& line = getXData(xid);
+    if (line.kind == XDataType::Free)
+        throw u"Attempt to access unused XItem."_s;
+    if (!XItemDetail::isLineOf(splitKind, line.kind))
+        throw splitKind == XDataType::ActMultMom ? u"Act Mult kid is wrong type."_s
+                                                 : u"Env Mult kid is wrong type."_s;
+    if (line.parentXid != splitXid)
+        throw u"Attempt to fetch child from wrong mult mom."_s;
+    return line;
+}
+
+KvDecimal XManager::lineTotal(int splitXid)
+{
+    KvDecimal total;
+    for (const XIndexItem& entry : kidIndex(splitXid))
+        total += XItemDetail::shareOfSplit(getXData(entry.xid));
+    return total;
 }
 
 XIndex XManager::kidIndex(int splitXid)
@@ -218,12 +226,34 @@ XIndex XManager::kidIndex(int splitXid)
 
 void XManager::emitXItemChanged(XItem& item, const XData& before)
 {
+    m_magnitude +=
+        XItemDetail::magnitude(item.getXData().amount) - XItemDetail::magnitude(before.amount);
     emit xItemChanged(item, before);
 }
 
 void XManager::emitXItemCreated(XItem& item)
 {
+    m_magnitude += XItemDetail::magnitude(item.getXData().amount);
     emit xItemCreated(item);
+}
+
+void XManager::emitXItemDeleted(XItem& item)
+{
+    // The record still holds its amount; the deletion then empties it unannounced.
+    m_magnitude -= XItemDetail::magnitude(item.getXData().amount);
+    emit xItemDeleted(item);
+}
+
+bool XManager::booksOnNodes(qint32 account, qint32 envelope) const
+{
+    if (!m_accounts || !m_envelopes)
+        return true;
+    if (account != -1) {
+        const Account* node = m_accounts->getRoot().getDescendantById(account);
+        if (!node || node->isGroup())
+            return false;
+    }
+    return envelope == -1 || m_envelopes->getRoot().getDescendantById(envelope) != nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -237,7 +267,7 @@ void XManager::deleteXItem(XItem& item)
     if (r.deleting)
         throw u"Item already deleting."_s;
     r.deleting = true;
-    emit xItemDeleted(item);
+    emitXItemDeleted(item);
     item.clear();
     // A wrapper that was already emptying its record leaves it to that outer clear().
     if (r.kind == XDataType::Free && !r.deleting)
@@ -249,7 +279,7 @@ void XManager::accountDeleted(int id)
 {
     XOperationScope scope(*this);
     const XIndex index(*this, XSumMode::None, XFilterAccount(id), XSortInfo{}, XSortContext{});
-    StoreFlag flag(deletingAccount);
+    const QScopedValueRollback<bool> flag(deletingAccount, true);
     for (const XIndexItem& entry : index) {
         const XData& r = getXData(entry.xid);
         // An earlier step may have freed the record, and a new record made meanwhile may have
@@ -269,7 +299,7 @@ void XManager::envelopeDeleted(int id, int newId)
     const XIndex index(*this, XSumMode::None, XFilterEnvelope(id), XSortInfo{}, XSortContext{});
     if (index.empty())
         return;
-    StoreFlag flag(deletingEnvelope);
+    const QScopedValueRollback<bool> flag(deletingEnvelope, true);
     for (const XIndexItem& entry : index)
         getXItemPrivate(entry.xid).setFieldPrivate(XDataField::Envelope, newId);
 }
@@ -310,15 +340,52 @@ bool XManager::isValid()
 {
     const int count = getCount();
     for (int xid = 0; xid < count; ++xid) {
-        const XDataType kind = getXData(xid).kind;
-        if (kind == XDataType::Free)
-            continue;
-        if (kind > XDataType::EnvMultKidXfer)
-            return false;
-        if (!getXItemPrivate(xid).isValid())
+        const XData& r = *m_records[std::size_t(xid)];
+        if (r.kind != XDataType::Free && !isValidRecord(r))
             return false;
     }
     return true;
+}
+
+bool XManager::isValidRecord(const XData& r)
+{
+    const auto invalid = [&r] {
+        return InvalidRecordError(XItemDetail::invalidMessage(r.kind));
+    };
+    switch (r.kind) {
+    case XDataType::Simple:
+        return XItemDetail::hasItsIds(r);
+    case XDataType::Xfer:
+        if (!XItemDetail::hasItsIds(r) || getXData(r.partnerXid).amount != -r.amount)
+            throw invalid();
+        return true;
+    case XDataType::ActMultMom:
+    case XDataType::EnvMultMom: {
+        if (!XItemDetail::hasItsIds(r))
+            throw invalid();
+        // A line that is not valid names itself before its split.
+        KvDecimal sum;
+        for (const XIndexItem& entry : kidIndex(r.xid)) {
+            const XData& line = getXData(entry.xid);
+            if (!XItemDetail::isLineOf(r.kind, line.kind))
+                throw invalid();
+            isValidRecord(line);
+            sum += XItemDetail::shareOfSplit(line);
+        }
+        if (sum != r.amount)
+            throw invalid();
+        return true;
+    }
+    case XDataType::ActMultKid:
+    case XDataType::ActMultKidXfer:
+    case XDataType::EnvMultKidXfer:
+        if (!XItemDetail::hasItsIds(r))
+            throw invalid();
+        return true;
+    default:
+        // A kind that only a damaged file can hold.
+        return false;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -330,9 +397,8 @@ void XManager::clear()
     m_cache.clear();
     qDeleteAll(m_retired);
     m_retired.clear();
-    qDeleteAll(m_retiredOlder);
-    m_retiredOlder.clear();
     m_freeXids.clear();
+    m_magnitude = 0;
     m_kids.clear();
     m_records.clear();
     m_oldSplits = false;
@@ -354,7 +420,7 @@ void XManager::load(QDataStream& in, bool deferSplitUpdate)
     qint32 count = 0;
     in >> partVersion;
     if (partVersion > SaveVersion)
-        throw u"XManager version too big"_s;
+        throw NewerPartError(u"XManager version too big"_s);
     in >> count;
     clear();
     m_oldSplits = false;
@@ -369,17 +435,12 @@ void XManager::load(QDataStream& in, bool deferSplitUpdate)
     bool damaged = false;
     int freeRecords = 0;
     // Amounts are added up in many ways (totals, split sums, tree counters): all of them
-    // together must leave room in 64 bits.
-    constexpr qint64 MaxMagnitude = qint64(1) << 60;
+    // together must leave room in 64 bits, as the store keeps them while it runs.
     qint64 magnitude = 0;
     const auto inStore = [count](qint32 xid) {
         return xid >= -1 && xid < count;
     };
-    struct VersionScope
-    {
-        explicit VersionScope(qint32 v) { XManager::version = v; }
-        ~VersionScope() { XManager::version = XManager::SaveVersion; }
-    } versionScope(partVersion);
+    const QScopedValueRollback<qint32> versionScope(XManager::version, partVersion);
     for (qint32 xid = 0; xid < count && in.status() == QDataStream::Ok; ++xid) {
         XData* r = m_records.allocate(m_records.size());
         r->load(in, partVersion);
@@ -436,6 +497,7 @@ void XManager::load(QDataStream& in, bool deferSplitUpdate)
         in.setStatus(QDataStream::ReadCorruptData);
         return;
     }
+    m_magnitude = magnitude;
     if (partVersion <= 4) {
         m_oldSplits = true;
         if (!deferSplitUpdate) {
@@ -443,6 +505,9 @@ void XManager::load(QDataStream& in, bool deferSplitUpdate)
             // before; they must not be told of corrections to records they never counted.
             const QSignalBlocker blocker(this);
             updateOldSplits();
+            // Split totals brought in line may add up to more than the store can keep.
+            if (m_magnitude > MaxMagnitude)
+                in.setStatus(QDataStream::ReadCorruptData);
         }
     }
 }

@@ -14,6 +14,8 @@
 
 #include <vector>
 
+class AccountList;
+class EnvelopeList;
 class XItem;
 class XTemplate;
 class XIndex;
@@ -36,11 +38,20 @@ struct XDataUpdate
 // deletes transactions, and announces every change of a record through three signals.
 //
 // Records never move: a record and a reference to it stay valid while the store lives and
-// until clear() or load(). Wrappers (XItem&) handed out stay usable at least until control
-// returns to the event loop, also after the store has dropped them from its cache.
+// until clear() or load(). Wrappers (XItem&) handed out stay usable, and stay the one wrapper
+// of their record, until control returns to the event loop, however many others are looked up
+// meanwhile; also after the store has dropped them from its cache. Back in the event loop the
+// store destroys the wrappers it dropped, and lets go of all it holds once they grow many, so
+// memory stays bounded; passes over every record read the records, not wrappers.
+//
+// Once the trees are set, the store holds only what it can keep: every record books on nodes
+// of the trees (an account that is no group), every amount a change brings in is storable
+// (KvDecimal::isStorable) and the sum of the magnitudes of all amounts stays within
+// MaxMagnitude, so every sum over records stays exact in 64 bits and the data file opens again.
 //
 // Failures are thrown as a QString holding an untranslated message, except the write guard,
-// which ends the program. Nothing is rolled back after a throw.
+// which ends the program. A refused booking or rewrite changes nothing; a failure reported by
+// another part while an operation runs is not rolled back.
 class XManager final : public QObject
 {
     Q_OBJECT
@@ -57,12 +68,21 @@ public:
     static constexpr qint32 SaveVersion = 6;
     // Records per chunk of the record storage.
     static constexpr std::size_t ChunkCapacity = 65536;
+    // The bound of the sum of the magnitudes of all amounts the store holds (in cents): every
+    // subset of them adds up exactly in 64 bits, and the data file refuses more.
+    static constexpr qint64 MaxMagnitude = qint64(1) << 60;
 
     explicit XManager(QObject* parent = nullptr);
     ~XManager() override;
 
     // The number of records, free ones included; xids run from 0 to getCount() - 1.
     int getCount() const { return static_cast<int>(m_records.size()); }
+    // The sum of the magnitudes of the amounts of all records in use, in cents.
+    qint64 getMagnitude() const { return m_magnitude; }
+
+    // The trees whose nodes the records name (the document sets them). Until they are set,
+    // ids are taken as given.
+    void setTrees(const AccountList& accounts, const EnvelopeList& envelopes);
 
     // The record, read-only. Throws "XID out of range".
     const XData& getXData(int xid) const;
@@ -83,14 +103,27 @@ public:
     // Makes the records of a new transaction from a template of type 1 to 4 and announces
     // them (xItemCreated for the main record, then its partner or lines, then the
     // xItemChanged of the final update). Returns the main record's wrapper: side 1 of a
-    // transfer, the simple record or the split. The template is not validated here. Throws
-    // "Attempt to create invalid XItem type from template." for another type; nothing is made
-    // then.
+    // transfer, the simple record or the split. The template is not validated here (callers run
+    // XTemplate::isValid), but the store refuses what it cannot hold, before anything is made or
+    // announced: throws "Attempt to create invalid XItem type from template." for another type,
+    // and the message of the record's kind (the one XItem::isValid gives, "Invalid item after
+    // public setField" for a simple record) for a record whose ids
+    // its kind needs are unset, that books on a node missing from its tree or on an account group
+    // (the root is one), or whose amount, or whose split's total, is not storable, and when the
+    // transaction would take the sum of magnitudes beyond MaxMagnitude.
     XItem& createXItem(const XTemplate& t);
     // Rewrites the transaction named by t's xid from an edited template, adding, reusing and
     // deleting records as its shape requires; the main record keeps its xid. Returns the main
-    // record's (new) wrapper. Throws "Attempt to update from invalid template type." for a
-    // type other than 1 to 4; nothing is rewritten then.
+    // record's (new) wrapper. Before anything changes it refuses what createXItem refuses (the
+    // records the transaction held counted out of the sum of magnitudes) and every record the
+    // template names that is not the transaction's own: throws "XID out of range" or "Attempt to
+    // access unused XItem." for t's xid or a line's; for a transfer already, "Attempt to rewrite
+    // a transfer with another partner." unless the partner xid is its partner; for a split
+    // line's xid (other than -1, a new line) "Act Mult kid is wrong type." or "Env Mult kid is
+    // wrong type." for a record that is no line of the template's kind, "Attempt to fetch child
+    // from wrong mult mom." for a line of another split (or of a transaction that is no split
+    // of that kind), "Attempt to rewrite a split line twice." for an xid named twice; and
+    // "Attempt to update from invalid template type." for a type other than 1 to 4.
     XItem& updateXItem(const XTemplate& t);
 
     // Deletes the whole transaction: xItemDeleted for the record while it still holds its
@@ -104,8 +137,9 @@ public:
     // A suggestion for the code of a new check on the account: one more than the largest
     // positive number among the codes of its ten newest numbered records; "1" when none.
     QString nextCheckNo(int accountId);
-    // Whether every record in use is valid; kinds other than simple throw their message
-    // instead of answering false. True for an empty store.
+    // Whether every record in use is valid (XItem::isValid, asked of the records themselves, so
+    // no wrapper is made); kinds other than simple throw their message as an
+    // InvalidRecordError instead of answering false. True for an empty store.
     bool isValid();
 
     // Search and replace over the transactions of the index; returns how many changed.
@@ -122,21 +156,23 @@ public:
     void resumXIndex(XIndex& index, XSumMode mode, const XSortInfo& sortInfo);
 
     // Empties the store for a new or loaded file: no records, no free xids, no wrappers, both
-    // flags false. No signal.
+    // flags false, the trees kept. No signal.
     void clear();
     // Drops every cached wrapper; the records stay.
     void clearXItemCache();
 
-    // Send the signals of the same names; used by the wrappers.
+    // Send the signals of the same names; used by the wrappers. Every announcement of the store
+    // goes through these (and the deletion's), which keep the sum of magnitudes in step.
     void emitXItemChanged(XItem& item, const XData& before);
     void emitXItemCreated(XItem& item);
 
     // The transaction store part of the data file. load() replaces the whole store; the
     // records' transient flags are cleared. Throws "XManager version too big" for a part
-    // version above SaveVersion, before anything changes. A damaged part (a record count
-    // beyond the data left, a kind outside 0 to 7, a parent or partner xid outside the store,
-    // a free list that disagrees with the free records, amounts too large to add up) sets the
-    // stream's status to ReadCorruptData and leaves what was read so far.
+    // version above SaveVersion, before anything changes (as a NewerPartError). A damaged part
+    // (a record count beyond the data left, a kind outside 0 to 7, a parent or partner xid
+    // outside the store, a free list that disagrees with the free records, magnitudes adding up
+    // beyond MaxMagnitude) sets the stream's status to ReadCorruptData and leaves what was read
+    // so far.
     //
     // Older parts (version 4 and below) did not keep split totals in line with their lines.
     // By default load() brings them up to date at once without announcing the changes (the
@@ -168,6 +204,15 @@ public slots:
     void envelopeDeleted(int id, int newId);
 
 private:
+    friend class XOperationScope;
+    friend class XItem;
+    friend class XActMultMomItem;
+    friend class XEnvMultMomItem;
+
+    // createXItem and updateXItem; with checked false without the refusals of a booking (for a
+    // kind keeping what an account being deleted held, XItem::createKept).
+    XItem& buildXItem(const XTemplate& t, bool checked);
+    XItem& rebuildXItem(const XTemplate& t, bool checked);
     XItem& createXfer(const XTemplate& t);
     XItem& createSimple(const XTemplate& t);
     XItem& createActMMom(const XTemplate& t);
@@ -177,34 +222,53 @@ private:
     XItem& updateActMMom(const XTemplate& t);
     XItem& updateEnvMMom(const XTemplate& t);
 
-    friend class XOperationScope;
-    friend class XActMultMomItem;
-    friend class XEnvMultMomItem;
-
     XData& record(int xid);
     XItem* makeXItem(int xid);
-    // Checks t's xid before a rewrite changes anything: the record must be in use.
-    void checkRewriteTarget(int xid);
+    // Throws unless every record t names belongs to the transaction t's xid names (see
+    // updateXItem); nothing is taken or freed before.
+    void checkRewriteTarget(const XTemplate& t);
+    // Throws the message of the offending record's kind unless the store can hold the records
+    // t makes, in place of records whose magnitudes add up to replaced (see createXItem).
+    void checkBooking(const XTemplate& t, qint64 replaced) const;
+    // Whether account (unless -1) is a node of the account tree and no group, and envelope
+    // (unless -1) a node of the envelope tree; true until the trees are set.
+    bool booksOnNodes(qint32 account, qint32 envelope) const;
+    // Whether the sum of magnitudes may grow by growth (which may be negative).
+    bool admitsGrowth(qint64 growth) const { return growth <= MaxMagnitude - m_magnitude; }
+    // XItem::isValid of the record, asked of the record alone.
+    bool isValidRecord(const XData& record);
+    // The line xid of the split splitXid of splitKind (XItem's getKidItem): throws "XID out of
+    // range", "Attempt to access unused XItem.", "Act Mult kid is wrong type." or "Env Mult kid
+    // is wrong type.", "Attempt to fetch child from wrong mult mom.".
+    const XData& lineOf(int splitXid, XDataType splitKind, int xid) const;
+    // What the split's lines add up to as parts of its amount.
+    KvDecimal lineTotal(int splitXid);
     // The xids of the split's lines, in xid order, records being deleted left out.
     XIndex kidIndex(int splitXid);
     void noteKid(int splitXid, int kidXid);
+    // Sends xItemDeleted, the sum of magnitudes following.
+    void emitXItemDeleted(XItem& item);
     // Drops the wrapper of xid from the cache; it stays alive (retired) for its holders.
     void retireXItem(int xid);
     void retire(XItem* item);
-    void purgeRetired();
-    // Between operations only: retires the cache when it has grown large and destroys the
-    // wrappers retired a whole generation ago, so memory stays bounded without an event loop.
-    void trimXItems();
+    // Asks for purgeXItems once control is back in the event loop, unless already asked.
+    void schedulePurge();
+    // In the event loop, outside any operation: destroys the retired wrappers, and the cached
+    // ones when they have grown many. Inside an operation (a nested event loop) it waits for
+    // the operation's end.
+    void purgeXItems();
 
     KvChunkyVector<XData> m_records{ChunkCapacity};
     QList<int> m_freeXids;
     QMap<int, XItem*> m_cache;
     // Wrappers out of the cache that callers may still hold; destroyed once control is back
-    // in the event loop, or when a later generation of them is retired meanwhile.
+    // in the event loop.
     std::vector<XItem*> m_retired;
-    std::vector<XItem*> m_retiredOlder;
     bool m_purgePosted = false;
-    int m_depth = 0; // nesting of running operations
+    int m_depth = 0;                           // nesting of running operations
+    const AccountList* m_accounts = nullptr;   // not owned
+    const EnvelopeList* m_envelopes = nullptr; // not owned
+    qint64 m_magnitude = 0;
     // Candidate lines by split xid; stale pairs are skipped (and dropped) when read.
     XKidMap m_kids;
     // The splits of the part last loaded still wait for their update.
@@ -212,8 +276,8 @@ private:
 };
 
 // Marks a running store operation (a change, creation, rewrite or deletion with everything it
-// sets off). Wrappers are destroyed only while no operation runs, so a wrapper in use on the
-// stack is never destroyed under it.
+// sets off). Wrappers are destroyed only in the event loop while no operation runs, so a
+// wrapper in use on the stack is never destroyed under it.
 class XOperationScope final
 {
 public:

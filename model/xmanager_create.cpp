@@ -1,7 +1,11 @@
 #include "xindex.h"
 #include "xitem.h"
+#include "xitem_p.h"
 #include "xmanager.h"
 #include "xtemplate.h"
+
+#include <algorithm>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -45,9 +49,9 @@ QString newLineMemo(XDataType kind, const QString& splitPayee)
 // lines, so that a listener finds each line's split already known.
 void announceCreated(XManager& store, XItem& split, const QList<int>& lines)
 {
-    emit store.xItemCreated(split);
+    store.emitXItemCreated(split);
     for (int xid : lines)
-        emit store.xItemCreated(store.getXItemPrivate(xid));
+        store.emitXItemCreated(store.getXItemPrivate(xid));
 }
 
 // The lines of a split being rewritten, sorted as the rewrite goes, and announced only once the
@@ -84,13 +88,13 @@ struct SplitRewrite
     // changed.
     void announce(XManager& store, XItem& split, const XData& before) const
     {
-        emit store.xItemChanged(split, before);
+        store.emitXItemChanged(split, before);
         for (int xid : dropped)
             store.deleteXItem(store.getXItemPrivate(xid));
         for (int xid : added)
-            emit store.xItemCreated(store.getXItemPrivate(xid));
+            store.emitXItemCreated(store.getXItemPrivate(xid));
         for (const XDataUpdate& line : kept)
-            emit store.xItemChanged(store.getXItemPrivate(line.xid), line.before);
+            store.emitXItemChanged(store.getXItemPrivate(line.xid), line.before);
     }
 };
 
@@ -117,28 +121,146 @@ Builder builderFor(XTemplateType type, Builder transfer, Builder simple, Builder
 
 // Makes or rewrites a whole transaction as one store operation, then lets its main item finish
 // it (a transfer's date rule, a split's line dates, memos and total). Throws refusal when no
-// builder takes the template's kind.
-XItem& buildWhole(XManager& store, const XTemplate& t, Builder build, const QString& refusal)
+// builder takes the template's kind, and whatever check throws, before anything changes.
+template <typename Check>
+XItem& buildWhole(XManager& store, const XTemplate& t, Builder build, const QString& refusal,
+                  Check check)
 {
     XOperationScope scope(store);
     if (!build)
         throw refusal;
+    check();
     XItem& main = (store.*build)(t);
     main.update();
     return main;
 }
 
+// The record kinds a transaction of the template's type starts with.
+XDataType mainKind(XTemplateType type)
+{
+    switch (type) {
+    case XTemplateType::Transfer:
+        return XDataType::Xfer;
+    case XTemplateType::ActMult:
+        return XDataType::ActMultMom;
+    case XTemplateType::EnvMult:
+        return XDataType::EnvMultMom;
+    default:
+        return XDataType::Simple;
+    }
+}
+
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// What the store can hold
+
+void XManager::checkBooking(const XTemplate& t, qint64 replaced) const
+{
+    using XItemDetail::magnitude;
+    // Every record as it will stand, in the order it is made; then the whole transaction
+    // against the store's bound.
+    const auto need = [this](XDataType kind, qint32 account, qint32 envelope, KvDecimal amount) {
+        if (!XItemDetail::hasItsIds(kind, account, envelope) || !booksOnNodes(account, envelope) ||
+            !amount.isStorable())
+            throw XItemDetail::invalidMessage(kind);
+    };
+    // Checked as it grows, so that no sum over the records can overflow.
+    qint64 total = 0;
+    const auto add = [&total](XDataType kind, KvDecimal amount) {
+        total += magnitude(amount);
+        if (total > MaxMagnitude)
+            throw XItemDetail::invalidMessage(kind);
+    };
+    switch (t.type) {
+    case XTemplateType::Simple:
+        need(XDataType::Simple, t.account, t.envelope, t.amount);
+        add(XDataType::Simple, t.amount);
+        break;
+    case XTemplateType::Transfer:
+        need(XDataType::Xfer, t.account, t.envelope, t.amount);
+        need(XDataType::Xfer, t.account2, t.envelope2, -t.amount);
+        add(XDataType::Xfer, t.amount);
+        add(XDataType::Xfer, t.amount);
+        break;
+    case XTemplateType::ActMult:
+    case XTemplateType::EnvMult: {
+        const bool act = t.type == XTemplateType::ActMult;
+        const XDataType split = mainKind(t.type);
+        need(split, act ? t.account : -1, act ? -1 : t.envelope, t.amount);
+        // Every line's part of the split is its template amount; its record may carry the
+        // negation. The split's total becomes the sum of the parts.
+        KvDecimal sum;
+        for (const XTemplate& l : act ? t.actLines : t.envLines) {
+            if (act && l.type == XTemplateType::ActMultKid) {
+                need(XDataType::ActMultKid, -1, l.envelope, l.amount);
+                add(XDataType::ActMultKid, l.amount);
+            } else if (act && l.type == XTemplateType::ActMultKidXfer) {
+                need(XDataType::ActMultKidXfer, l.account, -1, -l.amount);
+                add(XDataType::ActMultKidXfer, l.amount);
+            } else if (act) {
+                continue; // a line the split does not make
+            } else {
+                need(XDataType::EnvMultKidXfer, -1, l.envelope, -l.amount);
+                add(XDataType::EnvMultKidXfer, l.amount);
+            }
+            sum += l.amount;
+        }
+        if (!sum.isStorable())
+            throw XItemDetail::invalidMessage(split);
+        add(split, sum);
+        break;
+    }
+    default:
+        break;
+    }
+    if (total - replaced > MaxMagnitude - m_magnitude)
+        throw XItemDetail::invalidMessage(mainKind(t.type));
+}
+
+void XManager::checkRewriteTarget(const XTemplate& t)
+{
+    const XData& main = getXData(t.xid);
+    if (main.kind == XDataType::Free || main.kind > XDataType::EnvMultKidXfer)
+        throw u"Attempt to access unused XItem."_s;
+    // A transfer's other side is its own partner; a transaction of another kind gets a new one.
+    if (t.type == XTemplateType::Transfer && main.kind == XDataType::Xfer &&
+        t.partnerXid != main.partnerXid)
+        throw u"Attempt to rewrite a transfer with another partner."_s;
+    if (t.type != XTemplateType::ActMult && t.type != XTemplateType::EnvMult)
+        return;
+    // Every line kept must be a line of this very split, once.
+    const bool act = t.type == XTemplateType::ActMult;
+    std::vector<int> kept;
+    for (const XTemplate& l : act ? t.actLines : t.envLines) {
+        const bool written =
+            !act || l.type == XTemplateType::ActMultKid || l.type == XTemplateType::ActMultKidXfer;
+        if (!written || l.xid == -1)
+            continue;
+        lineOf(t.xid, mainKind(t.type), l.xid);
+        if (std::find(kept.begin(), kept.end(), l.xid) != kept.end())
+            throw u"Attempt to rewrite a split line twice."_s;
+        kept.push_back(l.xid);
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Creating
 
 XItem& XManager::createXItem(const XTemplate& t)
 {
+    return buildXItem(t, true);
+}
+
+XItem& XManager::buildXItem(const XTemplate& t, bool checked)
+{
     return buildWhole(*this, t,
                       builderFor(t.type, &XManager::createXfer, &XManager::createSimple,
                                  &XManager::createActMMom, &XManager::createEnvMMom),
-                      u"Attempt to create invalid XItem type from template."_s);
+                      u"Attempt to create invalid XItem type from template."_s, [&] {
+                          if (checked)
+                              checkBooking(t, 0);
+                      });
 }
 
 XItem& XManager::createSimple(const XTemplate& t)
@@ -147,7 +269,7 @@ XItem& XManager::createSimple(const XTemplate& t)
     write(record(xid), XDataType::Simple, t.account, t.envelope, -1, -1, t.date, QDate(),
           t.accountStatus, t.envelopeStatus, t.amount, t.code, t.memo, t.payee, QString());
     XItem& item = getXItemPrivate(xid);
-    emit xItemCreated(item);
+    emitXItemCreated(item);
     return item;
 }
 
@@ -161,8 +283,8 @@ XItem& XManager::createXfer(const XTemplate& t)
           t.accountStatus2, t.envelopeStatus2, -t.amount, t.code2, t.memo2, t.payee2, QString());
     XItem& side1 = getXItemPrivate(xid1);
     XItem& side2 = getXItemPrivate(xid2);
-    emit xItemCreated(side1);
-    emit xItemCreated(side2);
+    emitXItemCreated(side1);
+    emitXItemCreated(side2);
     return side1;
 }
 
@@ -216,24 +338,41 @@ XItem& XManager::createEnvMMom(const XTemplate& t)
 // ---------------------------------------------------------------------------------------------
 // Rewriting
 
-void XManager::checkRewriteTarget(int xid)
+XItem& XManager::updateXItem(const XTemplate& t)
 {
-    // Throws for an xid outside the store or a free record, before anything is taken or freed.
-    getXItemPrivate(xid);
+    return rebuildXItem(t, true);
 }
 
-XItem& XManager::updateXItem(const XTemplate& t)
+XItem& XManager::rebuildXItem(const XTemplate& t, bool checked)
 {
     return buildWhole(*this, t,
                       builderFor(t.type, &XManager::updateXfer, &XManager::updateSimple,
                                  &XManager::updateActMMom, &XManager::updateEnvMMom),
-                      u"Attempt to update from invalid template type."_s);
+                      u"Attempt to update from invalid template type."_s, [&] {
+                          checkRewriteTarget(t);
+                          if (!checked)
+                              return;
+                          // What the transaction holds now goes, or is written over.
+                          using XItemDetail::magnitude;
+                          const XData& main = getXData(t.xid);
+                          qint64 replaced = magnitude(main.amount);
+                          if (main.kind == XDataType::Xfer) {
+                              replaced += magnitude(getXData(main.partnerXid).amount);
+                          } else if (main.kind == XDataType::ActMultMom ||
+                                     main.kind == XDataType::EnvMultMom) {
+                              for (const XIndexItem& entry : kidIndex(t.xid))
+                                  replaced += magnitude(getXData(entry.xid).amount);
+                          } else if (main.kind != XDataType::Simple) {
+                              // A line rewritten on its own leaves its split to follow.
+                              replaced = 0;
+                          }
+                          checkBooking(t, replaced);
+                      });
 }
 
 XItem& XManager::updateSimple(const XTemplate& t)
 {
     const int xid = t.xid;
-    checkRewriteTarget(xid);
     const XData before = getXData(xid);
     if (before.kind != XDataType::Simple)
         getXItemPrivate(xid).clear();
@@ -241,14 +380,13 @@ XItem& XManager::updateSimple(const XTemplate& t)
           t.accountStatus, t.envelopeStatus, t.amount, t.code, t.memo, t.payee, t.importSignature);
     retireXItem(xid);
     XItem& item = getXItemPrivate(xid);
-    emit xItemChanged(item, before);
+    emitXItemChanged(item, before);
     return item;
 }
 
 XItem& XManager::updateXfer(const XTemplate& t)
 {
     const int xid1 = t.xid;
-    checkRewriteTarget(xid1);
     int xid2 = t.partnerXid;
     const XData before1 = getXData(xid1);
     const bool wasXfer = before1.kind == XDataType::Xfer;
@@ -268,18 +406,17 @@ XItem& XManager::updateXfer(const XTemplate& t)
     retireXItem(xid2);
     XItem& side1 = getXItemPrivate(xid1);
     XItem& side2 = getXItemPrivate(xid2);
-    emit xItemChanged(side1, before1);
+    emitXItemChanged(side1, before1);
     if (wasXfer)
-        emit xItemChanged(side2, before2);
+        emitXItemChanged(side2, before2);
     else
-        emit xItemCreated(side2);
+        emitXItemCreated(side2);
     return side1;
 }
 
 XItem& XManager::updateActMMom(const XTemplate& t)
 {
     const int split = t.xid;
-    checkRewriteTarget(split);
     const XData before = getXData(split);
     SplitRewrite lines;
     if (before.kind == XDataType::ActMultMom) {
@@ -322,7 +459,6 @@ XItem& XManager::updateActMMom(const XTemplate& t)
 XItem& XManager::updateEnvMMom(const XTemplate& t)
 {
     const int split = t.xid;
-    checkRewriteTarget(split);
     const XData before = getXData(split);
     SplitRewrite lines;
     if (before.kind == XDataType::EnvMultMom) {

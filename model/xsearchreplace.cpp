@@ -14,8 +14,9 @@ XSearchReplace::XSearchReplace(const XSearchReplaceData& data)
         return;
     if (m_data.wholeField) {
         // Anchored as a whole, so that an alternation cannot match part of the field; a
-        // pattern the user anchored already stays correct inside the group.
-        m_data.searchText = u"^(?:"_s + m_data.searchText + u")$"_s;
+        // pattern the user anchored already stays correct inside the group. "\z", unlike "$",
+        // does not match before a final line break, which is part of the field.
+        m_data.searchText = u"\\A(?:"_s + m_data.searchText + u")\\z"_s;
     }
     m_regExp.setPattern(m_data.searchText);
     m_regExp.setPatternOptions(m_data.caseSensitive ? QRegularExpression::NoPatternOption

@@ -11,15 +11,6 @@
 
 namespace {
 
-// A transaction may be booked only on an account proper: the account tree refuses records on
-// groups (the root is one), and by then the envelope side would already have counted them.
-bool isBookableAccount(const AccountList& accounts, int id)
-{
-    if (id == 0 || !accounts.accountExists(id))
-        return false;
-    return !accounts.getAccountById(id)->isGroup();
-}
-
 // An invalid date counts as earlier than every valid one.
 bool isEarlier(const QDate& a, const QDate& b)
 {
@@ -335,7 +326,7 @@ XTemplateValidation XTemplate::isValidTransfer(const AccountList& accounts,
                                                const EnvelopeList& envelopes) const
 {
     const auto badAccount = [&accounts](int id) {
-        return id != -1 && !isBookableAccount(accounts, id);
+        return id != -1 && !accounts.accountExists(id);
     };
     const auto badEnvelope = [&envelopes](int id) {
         return id != -1 && !envelopes.envelopeExists(id);
@@ -377,7 +368,7 @@ XTemplateValidation XTemplate::isValidSimple(const AccountList& accounts,
                                              const EnvelopeList& envelopes) const
 {
     XTemplateValidation result;
-    if (!isBookableAccount(accounts, account))
+    if (!accounts.accountExists(account))
         result.messages.append(tr("Bad Account specified."));
     if (!envelopes.envelopeExists(envelope))
         result.messages.append(tr("Bad Envelope specified."));
@@ -392,8 +383,8 @@ XTemplateValidation XTemplate::isValidActMMom(const AccountList& accounts,
         summarise(actLines, accounts, envelopes,
                   [this](const XTemplate& line) { return line.account == account; });
 
-    if (!isBookableAccount(accounts, account))
-        return fail(tr("Bad Account specified."));
+    // The split's own account is not looked at here; the store refuses to book it where it
+    // cannot be.
     if (actLines.isEmpty() && amount != KvDecimal())
         return fail(tr("Total does not equal sum of child items."));
     if (lines.onOwnNode)
@@ -434,7 +425,7 @@ XTemplateValidation XTemplate::isValidActMKid(const AccountList&,
 XTemplateValidation XTemplate::isValidActMKXfer(const AccountList& accounts,
                                                 const EnvelopeList&) const
 {
-    if (!isBookableAccount(accounts, account))
+    if (!accounts.accountExists(account))
         return fail(tr("Bad Account specified."));
     return {};
 }

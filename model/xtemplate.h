@@ -82,8 +82,9 @@ public:
     // payees and amounts stay.
     void clearParticulars();
 
-    // Checks the template against the two trees. Ids must exist; a transaction may not be
-    // booked on an account group or the root account ("Bad Account specified."). Never throws.
+    // Checks the template against the two trees. Ids must exist; the root and groups count (a
+    // template may name them; the store refuses to book a transaction on one). An account
+    // split's own account is not looked at. Never throws.
     XTemplateValidation isValid(const AccountList& accounts, const EnvelopeList& envelopes) const;
 
     // Equality by the fields that describe the transaction (chosen by other's type): name, plan

@@ -1,5 +1,8 @@
 #include "xtemplatelist.h"
 
+#include "accountlist.h"
+#include "envelopelist.h"
+
 #include <QIODevice>
 #include <QRegularExpression>
 
@@ -121,6 +124,27 @@ bool addMagnitudes(const XTemplate& t, qint64& total)
     return true;
 }
 
+// Every account or envelope id of t and its lines that names no node of the trees becomes -1.
+void forgetMissingNodes(XTemplate& t, const AccountList& accounts, const EnvelopeList& envelopes)
+{
+    const auto account = [&accounts](qint32& id) {
+        if (id != -1 && !accounts.accountExists(id))
+            id = -1;
+    };
+    const auto envelope = [&envelopes](qint32& id) {
+        if (id != -1 && !envelopes.envelopeExists(id))
+            id = -1;
+    };
+    account(t.account);
+    account(t.account2);
+    envelope(t.envelope);
+    envelope(t.envelope2);
+    for (QList<XTemplate>* lines : {&t.actLines, &t.envLines}) {
+        for (XTemplate& line : *lines)
+            forgetMissingNodes(line, accounts, envelopes);
+    }
+}
+
 } // namespace
 
 void XTemplateList::load(QDataStream& in, const AccountList& accounts,
@@ -141,10 +165,12 @@ void XTemplateList::load(QDataStream& in, const AccountList& accounts,
         qint64 magnitude = 0;
         if (in.status() == QDataStream::Ok && !addMagnitudes(t, magnitude))
             in.setStatus(QDataStream::ReadCorruptData);
-        // Templates made invalid by deleted accounts or envelopes are dropped here, on the next
-        // opening of the file, rather than when the deletion happened.
-        if (in.status() == QDataStream::Ok && t.isValid(accounts, envelopes).ok)
+        // A template is the user's work: what the trees no longer hold is let go of, the rest
+        // is kept, and a template that cannot be booked says so when it is used.
+        if (in.status() == QDataStream::Ok) {
+            forgetMissingNodes(t, accounts, envelopes);
             m_templates.insert(t.name, std::move(t));
+        }
     }
     emit changed();
 }

@@ -45,10 +45,12 @@ public:
     // True when every stored template passes XTemplate::isValid.
     bool isValid(const AccountList& accounts, const EnvelopeList& envelopes) const;
 
-    // The template part of the data file. load() replaces the content by the file's templates,
-    // dropping silently those that are not valid against the trees given (read just before),
-    // and sends changed(). A count beyond the data left, a damaged template, or amounts too
-    // large to add up set the stream's status to ReadCorruptData.
+    // The template part of the data file. load() replaces the content by every template of the
+    // file (a later one of a name replacing an earlier one) and sends changed(). An account or
+    // envelope id that names no node of the trees given (read just before), on either side or
+    // in any line, reads as -1, as a deletion leaves it; the template is kept, valid or not. A
+    // count beyond the data left, a damaged template, or amounts too large to add up set the
+    // stream's status to ReadCorruptData.
     void save(QDataStream& out) const;
     void load(QDataStream& in, const AccountList& accounts, const EnvelopeList& envelopes);
 

@@ -64,8 +64,8 @@ struct Harness
     QString input;
     QString first;
     QString second;
-    BrelvoData doc;
-    BrelvoData again;
+    BrelvoData doc{BrelvoSettings::memoryOnly()};
+    BrelvoData again{BrelvoSettings::memoryOnly()};
 };
 
 Harness& harness()

@@ -68,7 +68,12 @@ void Test_tst_kvdecimal::textToCents_data()
     QTest::newRow("word") << u"abc"_s << qint64(0);
     QTest::newRow("infinity") << u"1/0"_s << qint64(0);
     QTest::newRow("not a number") << u"0/0"_s << qint64(0);
-    QTest::newRow("largest that fits") << u"9e16"_s << qint64(9000000000000000000LL);
+    // Typed money beyond the largest single amount the program takes in reads as no number.
+    QTest::newRow("largest amount") << u"9,999,999,999,999.99"_s << qint64(999999999999999LL);
+    QTest::newRow("largest payment") << u"-9999999999999.99"_s << qint64(-999999999999999LL);
+    QTest::newRow("just past the largest amount") << u"10000000000000"_s << qint64(0);
+    QTest::newRow("just below the smallest amount") << u"-10000000000000"_s << qint64(0);
+    QTest::newRow("within the count, beyond the largest amount") << u"9e16"_s << qint64(0);
     QTest::newRow("just past the count") << u"9.23e16"_s << qint64(0);
     QTest::newRow("too large") << u"1e17"_s << qint64(0);
     QTest::newRow("too small") << u"-1e17"_s << qint64(0);

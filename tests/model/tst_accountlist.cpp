@@ -725,22 +725,24 @@ void TestAccountList::recordsOutsideTheTreeAreIgnored()
 
 void TestAccountList::recordOnGroupIsRefused()
 {
+    // The store refuses to book on a group before anything is counted or announced.
     BudgetFixture budget;
     buildTree(budget.accounts);
-    QCOMPARE(thrownBy([&] { budget.simple(1, 0, 100); }), u"XItem cannot be in Account Group"_s);
+    TreeLog log(budget.accounts);
+    QCOMPARE(thrownBy([&] { budget.simple(1, 0, 100); }), u"Invalid item after public setField"_s);
     QCOMPARE(budget.accounts.getAccountById(1)->getXCount(), 0);
+    QCOMPARE(budget.envelopes.getRoot().getXCount(true), 0);
 
-    // Moving a record onto a group: the old account is settled and announced before the
-    // refusal.
-    BudgetFixture other;
-    buildTree(other.accounts);
-    XItem& item = other.simple(2, 0, 100);
-    TreeLog log(other.accounts);
+    // Nor may a record move onto a group: the old account keeps it, and nothing is announced.
+    XItem& item = budget.simple(2, 0, 100);
+    log.lines.clear();
     QCOMPARE(thrownBy([&] { item.setField(XDataField::Account, 5); }),
-             u"XItem cannot be in Account Group"_s);
-    QCOMPARE(log.lines, QStringList{u"2:2"_s});
-    QCOMPARE(other.accounts.getAccountById(2)->getXCount(), 0);
-    QCOMPARE(other.accounts.getAccountById(5)->getXCount(), 0);
+             u"Invalid item after public setField"_s);
+    QCOMPARE(log.lines, QStringList());
+    QCOMPARE(item.getXData().account, 2);
+    QCOMPARE(budget.accounts.getAccountById(2)->getXCount(), 1);
+    QCOMPARE(budget.accounts.getAccountById(5)->getXCount(), 0);
+    QCOMPARE(budget.inconsistency(), QString());
 }
 
 void TestAccountList::deletingAnAccountKeepsTheBooksBalanced()

@@ -97,7 +97,8 @@ private slots:
     void olderStreamVersionLoads();
     void damagedFileLeavesAnEmptyDocument();
     void recordFailingItsOwnTestNamesItself();
-    void invalidTemplateIsDroppedAndTheFileLoads();
+    void everyTemplateIsKeptAndTheFileLoads();
+    void budgetAtTheLimitsSavesAndLoads();
 
     void saveFailureKeepsEverything_data();
     void saveFailureKeepsEverything();
@@ -128,7 +129,7 @@ void TestBrelvoData::init()
 
 void TestBrelvoData::newDocument()
 {
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     QVERIFY(!doc.isModified());
     QCOMPARE(doc.getOpenCount(), 0);
     QCOMPARE(doc.getCreated(), QDate::currentDate());
@@ -159,7 +160,7 @@ void TestBrelvoData::changesMarkTheDocumentModified()
     QFETCH(int, change);
     QFETCH(bool, marks);
 
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     fixture::build(doc);
     doc.setModified(false);
     switch (change) {
@@ -197,7 +198,7 @@ void TestBrelvoData::changesMarkTheDocumentModified()
 
 void TestBrelvoData::storeSignalsReachEnvelopesThenAccountsThenLaterReceivers()
 {
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     fixture::build(doc);
     doc.setModified(false);
     QStringList order;
@@ -226,7 +227,7 @@ void TestBrelvoData::storeSignalsReachEnvelopesThenAccountsThenLaterReceivers()
 
 void TestBrelvoData::deletedAccountReachesStoreBeforeTemplates()
 {
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     fixture::build(doc);
     QStringList order;
     QObject context;
@@ -244,7 +245,7 @@ void TestBrelvoData::deletedAccountReachesStoreBeforeTemplates()
 
 void TestBrelvoData::clearEmptiesEverything()
 {
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     fixture::build(doc);
     const QByteArray bytes = fixture::pinnedFile(doc, path(u"clear.brv"_s));
     Q_UNUSED(bytes);
@@ -264,15 +265,16 @@ void TestBrelvoData::clearEmptiesEverything()
 
 void TestBrelvoData::saveAndLoadKeepTheBudget()
 {
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     fixture::build(doc);
     QVERIFY(doc.isModified());
     const QString file = path(u"fixture.brv"_s);
     doc.save(file);
     QVERIFY(!doc.isModified());
 
-    BrelvoData copy;
-    copy.xManager.createXItem(fixture::simpleTemplate(-1, 0, 0, {}, {}));
+    BrelvoData copy(BrelvoSettings::memoryOnly());
+    const int account = copy.accountList.insertAccount(0, AccountType::Checking, 0);
+    copy.xManager.createXItem(fixture::simpleTemplate(account, 0, 0, {}, {}));
     QSignalSpy reloaded(&copy.accountList, &AccountList::reloaded);
     copy.load(file);
     QCOMPARE(fixture::compare(doc, copy), QString());
@@ -306,7 +308,7 @@ void TestBrelvoData::loadRefusesWhatIsNoDataFile()
         writeFile(file, content);
     if (name == u"folder.brv"_s)
         QVERIFY(QDir().mkpath(file));
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     fixture::build(doc);
     QCOMPARE(thrownBy([&] { doc.load(file); }),
              u"The file \"%1\" does not appear to be a Brelvo data file."_s.arg(file));
@@ -334,7 +336,7 @@ void TestBrelvoData::loadRefusesNewerVersions()
     versions.format = format;
     const QString file = path(u"newer.brv"_s);
     writeFile(file, DataFileWriter(smallBudget(), versions).fileAround(QByteArray("x"), 9));
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     fixture::build(doc);
     QCOMPARE(thrownBy([&] { doc.load(file); }),
              u"This file was last saved with a newer version of Brlevo. Update Brelvo to the newer "
@@ -351,7 +353,7 @@ void TestBrelvoData::olderStreamVersionLoads()
     versions.stream = 11;
     const QString file = path(u"stream11.brv"_s);
     writeFile(file, DataFileWriter(smallBudget(), versions).file(6, QDate(2019, 7, 1)));
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     doc.load(file);
     QCOMPARE(doc.getOpenCount(), 7);
     QCOMPARE(doc.getCreated(), QDate(2019, 7, 1));
@@ -366,7 +368,7 @@ void TestBrelvoData::damagedFileLeavesAnEmptyDocument()
     writer.setAccountCounters(3, {1, 29000, 0});
     const QString file = path(u"unbalanced.brv"_s);
     writeFile(file, writer.file());
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     fixture::build(doc);
     QCOMPARE(thrownBy([&] { doc.load(file); }), u"The file \"%1\" is corrupt."_s.arg(file));
     QVERIFY(isEmptyDocument(doc));
@@ -383,14 +385,16 @@ void TestBrelvoData::recordFailingItsOwnTestNamesItself()
     budget.records[2].amount = 29000;
     const QString file = path(u"badtransfer.brv"_s);
     writeFile(file, DataFileWriter(budget).file());
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     fixture::build(doc);
     QCOMPARE(thrownBy([&] { doc.load(file); }), u"XXferItem is invalid."_s);
     QVERIFY(isEmptyDocument(doc));
 }
 
-void TestBrelvoData::invalidTemplateIsDroppedAndTheFileLoads()
+void TestBrelvoData::everyTemplateIsKeptAndTheFileLoads()
 {
+    // Templates the trees no longer back are kept: an id naming no node reads as -1, as a
+    // deletion would have left it, and a template is never a reason to refuse the file.
     FileBudget budget = smallBudget();
     FileTemplate lost;
     lost.name = u"Closed account"_s;
@@ -398,12 +402,98 @@ void TestBrelvoData::invalidTemplateIsDroppedAndTheFileLoads()
     lost.account = 77;
     lost.envelope = 1;
     budget.templates.append(lost);
-    const QString file = path(u"lost-template.brv"_s);
+    FileTemplate onGroup;
+    onGroup.name = u"On the bank group"_s;
+    onGroup.type = 2;
+    onGroup.account = 1;
+    onGroup.envelope = 0;
+    budget.templates.append(onGroup);
+    FileTemplate split;
+    split.name = u"Split of closed things"_s;
+    split.type = 3;
+    split.account = 2;
+    split.envelope2 = 66;
+    split.amount = -300;
+    FileTemplate envelopeLine;
+    envelopeLine.type = 5;
+    envelopeLine.envelope = 9;
+    envelopeLine.amount = -100;
+    FileTemplate transferLine;
+    transferLine.type = 6;
+    transferLine.account = 8;
+    transferLine.amount = -100;
+    split.actLines = {envelopeLine, transferLine};
+    budget.templates.append(split);
+    const QString file = path(u"kept-templates.brv"_s);
     writeFile(file, DataFileWriter(budget).file());
-    BrelvoData doc;
+
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     doc.load(file);
-    QCOMPARE(doc.templateList.getTemplates(false), (QList<QString>{u"Groceries"_s, u"Rent"_s}));
+    QCOMPARE(doc.templateList.getTemplates(false),
+             (QList<QString>{u"Closed account"_s, u"Groceries"_s, u"On the bank group"_s, u"Rent"_s,
+                             u"Split of closed things"_s}));
+    const XTemplate closed = doc.templateList.getTemplate(u"Closed account"_s);
+    QCOMPARE(closed.account, -1);
+    QCOMPARE(closed.envelope, 1);
+    QCOMPARE(doc.templateList.getTemplate(u"On the bank group"_s).account, 1);
+    const XTemplate kept = doc.templateList.getTemplate(u"Split of closed things"_s);
+    QCOMPARE(kept.account, 2);
+    QCOMPARE(kept.envelope2, -1);
+    QCOMPARE(kept.amount, KvDecimal::fromCount(-300));
+    QCOMPARE(kept.actLines.size(), 2);
+    QCOMPARE(kept.actLines.at(0).envelope, -1);
+    QCOMPARE(kept.actLines.at(1).account, -1);
     QVERIFY(doc.isValid());
+    QVERIFY(!doc.isModified());
+}
+
+void TestBrelvoData::budgetAtTheLimitsSavesAndLoads()
+{
+    // Every single amount at the largest the program takes in, as many as the store holds:
+    // one more is refused, before anything changes, and what the store holds opens again.
+    BrelvoData doc(BrelvoSettings::memoryOnly());
+    const int account = doc.accountList.insertAccount(0, AccountType::Checking, 0);
+    doc.accountList.getAccountById(account)->setName(u"Checking"_s);
+    const int envelope = doc.envelopeList.insertEnvelope(0, 0);
+    doc.envelopeList.getEnvelopeById(envelope)->setName(u"Food"_s);
+    const KvDecimal largest = KvDecimal::fromCount(KvDecimal::MaxStorable);
+    XTemplate t = fixture::simpleTemplate(account, envelope, 0, QDate(2024, 3, 1), u"Big"_s);
+    t.amount = largest;
+    int created = 0;
+    QString refusal;
+    while (refusal.isEmpty() && created < 2000) {
+        refusal = thrownBy([&] { doc.xManager.createXItem(t); });
+        created += refusal.isEmpty() ? 1 : 0;
+    }
+    QCOMPARE(refusal, u"Invalid item after public setField"_s);
+    // The magnitudes of all amounts together stay within 2^60 cents.
+    const qint64 total = (qint64(1) << 60);
+    QCOMPARE(created, int(total / KvDecimal::MaxStorable));
+    // What is left below the bound still goes in, as a payment as well as a deposit.
+    t.amount = -KvDecimal::fromCount(total - created * KvDecimal::MaxStorable);
+    doc.xManager.createXItem(t);
+    t.amount = KvDecimal::fromCount(1);
+    QCOMPARE(thrownBy([&] { doc.xManager.createXItem(t); }),
+             u"Invalid item after public setField"_s);
+    // Nor may a change of an amount cross it.
+    XItem& first = doc.xManager.getXItem(0);
+    QCOMPARE(thrownBy([&] { first.setField(XDataField::Amount, QVariant::fromValue(-largest)); }),
+             QString());
+    QCOMPARE(thrownBy([&] { doc.xManager.getXItem(created).setField(XDataField::Payment, 0.01); }),
+             QString());
+    QCOMPARE(thrownBy([&] {
+                 doc.xManager.getXItem(created).setField(XDataField::Amount,
+                                                         QVariant::fromValue(-largest));
+             }),
+             u"Invalid item after public setField"_s);
+
+    const QString file = path(u"limits.brv"_s);
+    doc.save(file);
+    BrelvoData back(BrelvoSettings::memoryOnly());
+    back.load(file);
+    QCOMPARE(back.xManager.getCount(), created + 1);
+    QCOMPARE(back.accountList.getRoot().getBalance(), doc.accountList.getRoot().getBalance());
+    QCOMPARE(fixture::compare(doc, back), QString());
 }
 
 void TestBrelvoData::saveFailureKeepsEverything_data()
@@ -421,7 +511,7 @@ void TestBrelvoData::saveFailureKeepsEverything()
     QFETCH(QString, target);
 
     writeFile(path(u"plain-file"_s), "not a folder");
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     fixture::build(doc);
     QVERIFY(doc.isModified());
     QCOMPARE(thrownBy([&] { doc.save(target); }), problemSaving(target));
@@ -438,7 +528,7 @@ void TestBrelvoData::saveIntoReadOnlyFolderFails()
     const QString folder = path(u"readonly"_s);
     QVERIFY(QDir().mkpath(folder));
     const QString file = folder + u"/budget.brv"_s;
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     fixture::build(doc);
     doc.save(file);
     const QByteArray before = readAll(file);
@@ -457,7 +547,7 @@ void TestBrelvoData::failedWriteLeavesThePreviousFileIntact()
     // The previous file is small; the new content is larger than the process may now write,
     // as when the disk fills up in the middle of a save.
     const QString file = path(u"previous.brv"_s);
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     doc.save(file);
     const QByteArray before = readAll(file);
     fixture::buildRandom(doc, 7);
@@ -473,7 +563,7 @@ void TestBrelvoData::failedWriteLeavesThePreviousFileIntact()
     QCOMPARE(left, QStringList{u"previous.brv"_s});
     doc.save(file);
     QVERIFY(!doc.isModified());
-    BrelvoData back;
+    BrelvoData back(BrelvoSettings::memoryOnly());
     back.load(file);
     QCOMPARE(fixture::compare(doc, back), QString());
 }
@@ -491,7 +581,7 @@ void TestBrelvoData::oldSplitsFollowIntoTheLoadedTrees()
     const QString file = path(u"stale-split.brv"_s);
     writeFile(file, writer.file());
 
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     doc.load(file);
     QCOMPARE(doc.xManager.getXData(4).amount, KvDecimal::fromCount(-12000));
     QCOMPARE(doc.xManager.getXData(5).getMemo(), u"Market"_s);
@@ -505,7 +595,7 @@ void TestBrelvoData::oldSplitsDoNotReachThePreviousDocument()
 {
     // The document open before the load has a group where the file has the split's account:
     // a correction announced to the old tree would throw "XItem cannot be in Account Group".
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     const int group = doc.accountList.insertAccount(0, AccountType::Group, 0);
     const int account2 = doc.accountList.insertAccount(group, AccountType::Group, 0);
     QCOMPARE(account2, 2);
@@ -528,7 +618,7 @@ void TestBrelvoData::oldSplitsDoNotReachThePreviousDocument()
 
 void TestBrelvoData::checkpointIsPrivateAndUnique()
 {
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     fixture::build(doc);
     const QString first = doc.checkpoint();
     QVERIFY(!doc.isModified());
@@ -543,7 +633,7 @@ void TestBrelvoData::checkpointIsPrivateAndUnique()
     };
     QCOMPARE(::stat(QFile::encodeName(first).constData(), &status), 0);
     QCOMPARE(status.st_mode & 0777, mode_t(0600));
-    BrelvoData back;
+    BrelvoData back(BrelvoSettings::memoryOnly());
     back.load(first);
     QCOMPARE(fixture::compare(doc, back), QString());
 }
@@ -553,7 +643,7 @@ void TestBrelvoData::checkpointKeepsPercentInTheFolderName()
     const QString folder = path(u"tmp %1 %2 %L1"_s);
     QVERIFY(QDir().mkpath(folder));
     qputenv("TMPDIR", folder.toLocal8Bit());
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     const QString checkpoint = doc.checkpoint();
     QVERIFY2(checkpoint.startsWith(folder + u"/{"_s), qPrintable(checkpoint));
     QVERIFY(QFileInfo(checkpoint).isFile());

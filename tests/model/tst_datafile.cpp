@@ -246,7 +246,7 @@ void TestDataFile::initTestCase()
 
 void TestDataFile::newBudgetHeader()
 {
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     const QString file = path(u"new.brv"_s);
     doc.save(file);
     const QByteArray bytes = readAll(file);
@@ -258,14 +258,14 @@ void TestDataFile::newBudgetHeader()
     QCOMPARE(qint64(qFromBigEndian<quint32>(bytes.constData() + 24)), qint64(bytes.size() - 28));
     QVERIFY(!qUncompress(bytes.mid(28)).isEmpty());
 
-    BrelvoData back;
+    BrelvoData back(BrelvoSettings::memoryOnly());
     back.load(file);
     QCOMPARE(back.getOpenCount(), 1);
 }
 
 void TestDataFile::fixtureBytesArePinned()
 {
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     const QByteArray bytes = fixture::pinnedFile(doc, path(u"fixture.brv"_s));
     // The block is compressed at zlib's default level, in qCompress form.
     QCOMPARE(bytes.mid(28), qCompress(qUncompress(bytes.mid(28)), -1));
@@ -280,9 +280,9 @@ void TestDataFile::fixtureBytesArePinned()
 
 void TestDataFile::resavingChangesOnlyTheOpenCount()
 {
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     const QByteArray first = fixture::pinnedFile(doc, path(u"first.brv"_s));
-    BrelvoData again;
+    BrelvoData again(BrelvoSettings::memoryOnly());
     again.load(path(u"first.brv"_s));
     again.save(path(u"second.brv"_s));
     QByteArray second = readAll(path(u"second.brv"_s));
@@ -303,14 +303,14 @@ void TestDataFile::randomBudgetsSurviveARoundTrip()
 {
     QFETCH(quint32, seed);
 
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     fixture::buildRandom(doc, seed);
     QVERIFY(doc.isValid());
     const QString file = path(u"random.brv"_s);
     doc.save(file);
     const QByteArray first = readAll(file);
 
-    BrelvoData back;
+    BrelvoData back(BrelvoSettings::memoryOnly());
     back.load(file);
     QCOMPARE(fixture::compare(doc, back), QString());
     QVERIFY(back.isValid());
@@ -337,7 +337,7 @@ void TestDataFile::olderFormsLoad()
 
     const QString file = path(u"older.brv"_s);
     QVERIFY(writeAll(file, DataFileWriter(smallBudget(), versions).file(4, QDate(2020, 2, 29))));
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     const qint64 stampBefore = doc.settings.getFileStamp();
     doc.load(file);
     QVERIFY(doc.isValid());
@@ -349,7 +349,7 @@ void TestDataFile::olderFormsLoad()
     if (versions.settingsPart < 2)
         expected.fileStamp = stampBefore;
     QVERIFY(writeAll(path(u"current.brv"_s), DataFileWriter(expected).file()));
-    BrelvoData reference;
+    BrelvoData reference(BrelvoSettings::memoryOnly());
     reference.load(path(u"current.brv"_s));
     QCOMPARE(fixture::compare(reference, doc), QString());
     QCOMPARE(fixture::drainFreeXids(doc.xManager), QList<int>{3});
@@ -361,7 +361,7 @@ void TestDataFile::seedCorpusIsCurrent()
     for (const VersionRow& row : versionRows())
         corpus.insert(QString::fromLatin1(row.name) + u".brv"_s,
                       DataFileWriter(smallBudget(), row.versions).file());
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     corpus.insert(u"fixture.brv"_s, fixture::pinnedFile(doc, path(u"seed.brv"_s)));
     fixture::buildRandom(doc, 5);
     fixture::pinFileStamp(doc);
@@ -378,7 +378,7 @@ void TestDataFile::seedCorpusIsCurrent()
     for (auto it = corpus.cbegin(); it != corpus.cend(); ++it) {
         QVERIFY2(readAll(CorpusDir + u'/' + it.key()) == it.value(),
                  qPrintable(it.key() + u" is out of date; run with BRELVO_UPDATE_CORPUS=1"_s));
-        BrelvoData seed;
+        BrelvoData seed(BrelvoSettings::memoryOnly());
         seed.load(CorpusDir + u'/' + it.key());
     }
 }
@@ -389,7 +389,7 @@ void TestDataFile::largeBlockSurvivesARoundTrip()
     QVERIFY(writer.block().size() >= InflateDevice::ThreadedSize);
     const QString file = path(u"large.brv"_s);
     QVERIFY(writeAll(file, writer.file()));
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     doc.load(file);
     QCOMPARE(doc.xManager.getCount(), 20000);
     QVERIFY(doc.isValid());
@@ -655,7 +655,7 @@ void TestDataFile::damagedFileIsRefused()
 
     const QString file = path(u"damaged.brv"_s);
     QVERIFY(writeAll(file, bytes));
-    BrelvoData doc;
+    BrelvoData doc(BrelvoSettings::memoryOnly());
     fixture::build(doc);
     const QString expected =
         message.isEmpty() ? u"The file \"%1\" is corrupt."_s.arg(file) : message;

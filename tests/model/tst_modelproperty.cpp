@@ -6,8 +6,10 @@
 
 #include "account.h"
 #include "accountlist.h"
+#include "brelvodata.h"
 #include "envelope.h"
 #include "envelopelist.h"
+#include "wiredbudget.h"
 #include "xitem.h"
 #include "xmanager.h"
 #include "xtemplate.h"
@@ -17,44 +19,31 @@
 #include <QObject>
 #include <QtTest>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <random>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The store, both trees and the template list, connected in the order the document connects
-// them: a record change reaches the envelope tree before the account tree, and a deleted node
-// reaches the store before the template list.
+// The real document (on no platform settings store), so the history runs through the program's
+// own wiring, and a count of the store's announcements to prove a refusal silent.
 struct Budget
 {
-    XManager store;
-    EnvelopeList envelopes;
-    AccountList accounts;
-    XTemplateList templates;
-    int storeSignals = 0; // every announcement of the store, to prove a refusal silent
+    BrelvoData document{BrelvoSettings::memoryOnly()};
+    XManager& store = document.xManager;
+    EnvelopeList& envelopes = document.envelopeList;
+    AccountList& accounts = document.accountList;
+    XTemplateList& templates = document.templateList;
+    int storeSignals = 0;
 
     Budget()
     {
-        // The counter stands where the document's modified flag stands: first.
         QObject::connect(&store, &XManager::xItemChanged, &store, [this] { ++storeSignals; });
         QObject::connect(&store, &XManager::xItemCreated, &store, [this] { ++storeSignals; });
         QObject::connect(&store, &XManager::xItemDeleted, &store, [this] { ++storeSignals; });
-        QObject::connect(&store, &XManager::xItemChanged, &envelopes, &EnvelopeList::xItemChanged);
-        QObject::connect(&store, &XManager::xItemCreated, &envelopes, &EnvelopeList::xItemCreated);
-        QObject::connect(&store, &XManager::xItemDeleted, &envelopes, &EnvelopeList::xItemDeleted);
-        QObject::connect(&envelopes, &EnvelopeList::envelopeDeleted, &store,
-                         &XManager::envelopeDeleted);
-        QObject::connect(&envelopes, &EnvelopeList::envelopeDeleted, &templates,
-                         &XTemplateList::envelopeDeleted);
-        QObject::connect(&accounts, &AccountList::accountDeleted, &store,
-                         &XManager::accountDeleted);
-        QObject::connect(&accounts, &AccountList::accountDeleted, &templates,
-                         &XTemplateList::accountDeleted);
-        QObject::connect(&store, &XManager::xItemChanged, &accounts, &AccountList::xItemChanged);
-        QObject::connect(&store, &XManager::xItemCreated, &accounts, &AccountList::xItemCreated);
-        QObject::connect(&store, &XManager::xItemDeleted, &accounts, &AccountList::xItemDeleted);
     }
 };
 
@@ -97,19 +86,6 @@ struct Figures
     qint64 balance = 0;
     qint64 cleared = 0;
 };
-
-bool sameRecord(const XData& a, const XData& b)
-{
-    return a.xid == b.xid && a.kind == b.kind && a.deleting == b.deleting &&
-           a.importing == b.importing && a.account == b.account && a.envelope == b.envelope &&
-           a.parentXid == b.parentXid && a.partnerXid == b.partnerXid && a.date == b.date &&
-           a.postDate == b.postDate && a.accountStatus == b.accountStatus &&
-           a.envelopeStatus == b.envelopeStatus && a.amount == b.amount &&
-           std::equal(a.code, a.code + XData::CodeSize, b.code) &&
-           std::equal(a.memo, a.memo + XData::TextSize, b.memo) &&
-           std::equal(a.payee, a.payee + XData::TextSize, b.payee) &&
-           std::equal(a.importSignature, a.importSignature + XData::TextSize, b.importSignature);
-}
 
 class History
 {
@@ -164,6 +140,8 @@ public:
             if (m_profile.weights[op] > 0 && m_done[op] == 0)
                 return u"the history never managed a step of kind \"%1\""_s.arg(
                     QString::fromLatin1(opName(op)));
+        if (m_badIds == 0)
+            return u"the history never drew an id the store must refuse"_s;
         return {};
     }
 
@@ -400,6 +378,114 @@ private:
             !moved.isEmpty())
             return moved;
         ++m_done[DeleteEnvelope];
+        return {};
+    }
+
+    // ------------------------------------------------------------------ ids the store refuses
+
+    // An id that names no node of its tree.
+    static constexpr int MissingId = 9999;
+
+    // An account id a transaction may not be booked on: a missing one, a group or the root.
+    int badAccount()
+    {
+        QList<int> plain, groups, leaves;
+        collect(m_b.accounts.getRoot(), plain, groups, leaves);
+        return chance(34) ? MissingId : pickFrom(groups); // the root is one of the groups
+    }
+
+    bool plainAccount(int id) const
+    {
+        return m_b.accounts.accountExists(id) && !m_b.accounts.getAccountById(id)->isGroup();
+    }
+
+    bool liveEnvelope(int id) const { return m_b.envelopes.envelopeExists(id); }
+
+    // Whether every record the template makes books on nodes the store accepts: accounts that
+    // are no groups, envelopes of the tree; -1 only where the kind leaves a side empty.
+    bool bookable(const XTemplate& t) const
+    {
+        const auto side = [this](int account, int envelope) {
+            return (account == -1 || plainAccount(account)) &&
+                   (envelope == -1 || liveEnvelope(envelope)) && (account != -1 || envelope != -1);
+        };
+        switch (t.type) {
+        case XTemplateType::Simple:
+            return plainAccount(t.account) && liveEnvelope(t.envelope);
+        case XTemplateType::Transfer:
+            return side(t.account, t.envelope) && side(t.account2, t.envelope2);
+        case XTemplateType::ActMult:
+            return plainAccount(t.account) &&
+                   std::all_of(t.actLines.cbegin(), t.actLines.cend(), [this](const XTemplate& l) {
+                       return l.type == XTemplateType::ActMultKid       ? liveEnvelope(l.envelope)
+                              : l.type == XTemplateType::ActMultKidXfer ? plainAccount(l.account)
+                                                                        : true;
+                   });
+        case XTemplateType::EnvMult:
+            return liveEnvelope(t.envelope) &&
+                   std::all_of(t.envLines.cbegin(), t.envLines.cend(),
+                               [this](const XTemplate& l) { return liveEnvelope(l.envelope); });
+        default:
+            return false;
+        }
+    }
+
+    // Puts an id the store must refuse into one of the ids of the template.
+    void spoil(XTemplate& t)
+    {
+        QList<qint32*> accounts;
+        QList<qint32*> envelopes;
+        if (t.type != XTemplateType::EnvMult)
+            accounts << &t.account;
+        if (t.type == XTemplateType::Simple || t.type == XTemplateType::EnvMult ||
+            (t.type == XTemplateType::Transfer && t.envelope != -1))
+            envelopes << &t.envelope;
+        if (t.type == XTemplateType::Transfer) {
+            if (t.account2 != -1)
+                accounts << &t.account2;
+            if (t.envelope2 != -1)
+                envelopes << &t.envelope2;
+        }
+        for (XTemplate& l : t.actLines)
+            (l.type == XTemplateType::ActMultKidXfer ? accounts : envelopes)
+                << (l.type == XTemplateType::ActMultKidXfer ? &l.account : &l.envelope);
+        for (XTemplate& l : t.envLines)
+            envelopes << &l.envelope;
+        if (!accounts.isEmpty() && (envelopes.isEmpty() || chance(60)))
+            *pickFrom(accounts) = badAccount();
+        else
+            *pickFrom(envelopes) = MissingId;
+    }
+
+    // Runs a change the store must refuse: empty when it threw, announced nothing and left
+    // every record as it was; thrown receives the message.
+    QString refusedSilently(const std::function<void()>& change, QString& thrown)
+    {
+        const QList<XData> records = snapshot(m_b.store);
+        const int signalsBefore = m_b.storeSignals;
+        thrown.clear();
+        try {
+            change();
+        } catch (const QString& message) {
+            thrown = message;
+        }
+        if (thrown.isEmpty())
+            return u"the change was accepted"_s;
+        if (m_b.storeSignals != signalsBefore)
+            return u"the refused change was announced (\"%1\")"_s.arg(thrown);
+        if (QString changed = changedSince(records, m_b.store); !changed.isEmpty())
+            return u"the refused change (\"%1\"): %2"_s.arg(thrown, changed);
+        return {};
+    }
+
+    // A step whose change the store must refuse; it counts as done when refused silently.
+    QString refusedStep(const std::function<void()>& change, int op)
+    {
+        QString thrown;
+        if (QString wrong = refusedSilently(change, thrown); !wrong.isEmpty())
+            return wrong;
+        ++m_badIds;
+        ++m_done[op];
         return {};
     }
 
@@ -700,10 +786,15 @@ private:
 
     QString createTransaction()
     {
-        const XTemplate t = randomTemplate();
+        XTemplate t = randomTemplate();
         if (QString bad = invalidTemplate(t, u"generated"_s); !bad.isEmpty())
             return bad;
         m_op += u" of type %1"_s.arg(int(t.type));
+        if (chance(10)) {
+            spoil(t);
+            m_op += u" on a node it may not book on"_s;
+            return refusedStep([&] { m_b.store.createXItem(t); }, CreateTransaction);
+        }
         XItem& item = m_b.store.createXItem(t);
         const int xid = item.getXid();
         if (QString wrong = shapeMismatch(t, xid); !wrong.isEmpty())
@@ -729,6 +820,12 @@ private:
         if (!t.isValid(m_b.accounts, m_b.envelopes).ok)
             return {};
         m_op += u" of type %1"_s.arg(int(t.type));
+        // A valid template may still name a group, or have lost the account of its split:
+        // booking it is refused.
+        if (!bookable(t)) {
+            m_op += u" naming a node it may not book on"_s;
+            return refusedStep([&] { m_b.store.createXItem(t); }, CreateFromTemplate);
+        }
         const int xid = m_b.store.createXItem(t).getXid();
         if (QString wrong = shapeMismatch(t, xid); !wrong.isEmpty())
             return wrong;
@@ -814,6 +911,11 @@ private:
         // moved onto the account of one of its transfer lines); the editor would refuse it.
         if (!t.isValid(m_b.accounts, m_b.envelopes).ok)
             return {};
+        if (chance(10)) {
+            spoil(t);
+            m_op += u" onto a node it may not book on"_s;
+            return refusedStep([&] { m_b.store.updateXItem(t); }, Rewrite);
+        }
         XItem& item = m_b.store.updateXItem(t);
         if (item.getXid() != main)
             return u"the rewrite moved the transaction from %1 to %2"_s.arg(main).arg(
@@ -826,17 +928,17 @@ private:
 
     // ------------------------------------------------------------------ field changes
 
-    // A value that the kind must refuse because the record would lose an id it needs, or an
-    // invalid QVariant when the field has none.
-    static QVariant refusedValue(XDataType kind, XDataField field)
+    // A value that the kind must refuse because the record would lose an id it needs or name a
+    // node it may not be booked on, or an invalid QVariant when the field has none.
+    QVariant refusedValue(XDataType kind, XDataField field)
     {
         if (field == XDataField::Account &&
             (kind == XDataType::Simple || kind == XDataType::ActMultMom))
-            return -1;
+            return chance(25) ? -1 : badAccount();
         if (field == XDataField::Envelope &&
             (kind == XDataType::Simple || kind == XDataType::EnvMultMom ||
              kind == XDataType::ActMultKid))
-            return -1;
+            return chance(50) ? -1 : MissingId;
         return {};
     }
 
@@ -955,6 +1057,8 @@ private:
             if (const QVariant refused = refusedValue(kind, field); refused.isValid()) {
                 value = refused;
                 mustRefuse = true;
+                if (refused.toInt() != -1)
+                    ++m_badIds;
             }
         }
         m_op += u" %1 of %2 (kind %3) to %4"_s.arg(int(field))
@@ -963,28 +1067,13 @@ private:
                     .arg(value.toString());
 
         if (mustRefuse) {
-            QList<XData> snapshot;
-            snapshot.reserve(m_b.store.getCount());
-            for (int i = 0; i < m_b.store.getCount(); ++i)
-                snapshot << m_b.store.getXData(i);
-            const int signalsBefore = m_b.storeSignals;
             QString thrown;
-            try {
-                m_b.store.getXItem(xid).setField(field, value);
-            } catch (const QString& message) {
-                thrown = message;
-            }
-            if (thrown.isEmpty())
-                return u"the change was accepted"_s;
+            if (QString wrong = refusedSilently(
+                    [&] { m_b.store.getXItem(xid).setField(field, value); }, thrown);
+                !wrong.isEmpty())
+                return wrong;
             if (!settable && thrown != u"Attempt to change unchangeable field"_s)
                 return u"refused with \"%1\""_s.arg(thrown);
-            if (m_b.storeSignals != signalsBefore)
-                return u"the refused change was announced (\"%1\")"_s.arg(thrown);
-            if (m_b.store.getCount() != snapshot.size())
-                return u"the refused change added records"_s;
-            for (int i = 0; i < snapshot.size(); ++i)
-                if (!sameRecord(snapshot.at(i), m_b.store.getXData(i)))
-                    return u"the refused change (\"%1\") altered record %2"_s.arg(thrown).arg(i);
             ++m_done[SetField];
             return {};
         }
@@ -1189,6 +1278,7 @@ private:
     QString m_op;
     int m_newestEnvelope = 0;
     std::array<int, OpCount> m_done{};
+    int m_badIds = 0; // steps that drew an id the store must refuse
 };
 
 } // namespace

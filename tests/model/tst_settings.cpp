@@ -61,6 +61,8 @@ private slots:
     void formerOrganisationIgnoredWhenCurrentInUse();
     void changesReachThePlatformStoreAtOnce();
     void deletionReachesThePlatformStore();
+    void storesPassedInAreTheOnesUsed();
+    void memoryOnlyTouchesNoStore();
     void changeSignals_data();
     void changeSignals();
     void deletingDataSettingSendsNothing();
@@ -193,6 +195,45 @@ void TestSettings::deletionReachesThePlatformStore()
     QSettings onDisk(copy, QSettings::IniFormat);
     onDisk.beginGroup(u"Settings"_s);
     QCOMPARE(onDisk.value(u"Bits"_s).toMap(), (QVariantMap{{u"B.b"_s, 2}}));
+}
+
+void TestSettings::storesPassedInAreTheOnesUsed()
+{
+    // Stores of the caller's, one ini file per organisation: the former one is taken over and
+    // the current one written, while the user's own stores are never opened.
+    const QString folder = m_dir->path() + u"/passed"_s;
+    const PlatformSettings platform = [folder](const QString& organisation) {
+        return std::make_unique<QSettings>(folder + u'/' + organisation + u".ini"_s,
+                                           QSettings::IniFormat);
+    };
+    {
+        const auto former = platform(formerOrg);
+        former->setValue(u"Settings/Version"_s, 1);
+        former->setValue(u"Settings/Bits"_s, QVariantMap{{u"Old.setting"_s, 12}});
+    }
+    {
+        BrelvoSettings settings(platform);
+        QCOMPARE(settings.getSetting(BrelvoSettingsBin::App, u"Old.setting"_s, 0).toInt(), 12);
+        settings.setSetting(BrelvoSettingsBin::App, u"New.setting"_s, 7);
+    }
+    const auto current = platform(org);
+    QCOMPARE(current->value(u"Settings/Version"_s).toInt(), 2);
+    QCOMPARE(current->value(u"Settings/Bits"_s).toMap(),
+             (QVariantMap{{u"Old.setting"_s, 12}, {u"New.setting"_s, 7}}));
+    QVERIFY(platform(formerOrg)->allKeys().isEmpty());
+    QVERIFY(!QFile::exists(storePath()));
+}
+
+void TestSettings::memoryOnlyTouchesNoStore()
+{
+    writeStore(org, 2, {{u"Stored.setting"_s, 1}});
+    {
+        BrelvoSettings settings(BrelvoSettings::memoryOnly());
+        QCOMPARE(settings.getSetting(BrelvoSettingsBin::App, u"Stored.setting"_s, 0).toInt(), 0);
+        settings.setSetting(BrelvoSettingsBin::App, u"Stored.setting"_s, 2);
+        QCOMPARE(settings.getSetting(BrelvoSettingsBin::App, u"Stored.setting"_s, 0).toInt(), 2);
+    }
+    QCOMPARE(readStore(org, u"Bits"_s).toMap(), (QVariantMap{{u"Stored.setting"_s, 1}}));
 }
 
 void TestSettings::changeSignals_data()

@@ -27,6 +27,9 @@ private slots:
     void invalidChangeIsRefusedBeforeAnything_data();
     void invalidChangeIsRefusedBeforeAnything();
     void splitThatNamesItsLineStaysEditable();
+    void amountBeyondTheLimitIsRefused_data();
+    void amountBeyondTheLimitIsRefused();
+    void amountsAtTheLimitStayExact();
     void transferAmountFollowsPartnerFirst();
     void transferPaymentDateMovesDeposit_data();
     void transferPaymentDateMovesDeposit();
@@ -40,7 +43,26 @@ private slots:
     void kidItemIsGuarded();
     void includesEnvelope();
     void importMarksNeedNoSignal();
+
+private:
+    // A transaction of every kind: a transfer, a simple one, an account split with an envelope
+    // line and a transfer line, an envelope split with one line. Returns the xid of the first
+    // record of kind.
+    int oneOfEachKind(int kind);
 };
+
+int TestXItem::oneOfEachKind(int kind)
+{
+    b->store.createXItem(accountTransfer(checking, savings, -1000, day(1), day(1)));
+    b->store.createXItem(simpleTemplate(checking, food, -500, day(1)));
+    b->store.createXItem(accountSplit(checking, -900, day(1),
+                                      {envelopeLine(food, -600), transferLine(savings, -300)}));
+    b->store.createXItem(envelopeSplit(food, -100, day(1), {envelopeLine(rent, -100)}));
+    int xid = 0;
+    while (b->store.getXData(xid).kind != XDataType(kind))
+        ++xid;
+    return xid;
+}
 
 void TestXItem::init()
 {
@@ -174,11 +196,7 @@ void TestXItem::textsAreCutWhenSet()
 
 void TestXItem::kindLetters()
 {
-    b->store.createXItem(accountTransfer(checking, savings, -1000, day(1), day(1)));
-    b->store.createXItem(simpleTemplate(checking, food, -500, day(1)));
-    b->store.createXItem(accountSplit(checking, -900, day(1),
-                                      {envelopeLine(food, -600), transferLine(savings, -300)}));
-    b->store.createXItem(envelopeSplit(food, -100, day(1), {envelopeLine(rent, -100)}));
+    oneOfEachKind(1);
     QStringList letters;
     for (int xid = 0; xid < b->store.getCount(); ++xid)
         letters << b->store.getXItem(xid).getField(XDataField::Kind).toString();
@@ -205,14 +223,7 @@ void TestXItem::unchangeableFields()
 {
     QFETCH(int, kind);
     QFETCH(int, field);
-    b->store.createXItem(accountTransfer(checking, savings, -1000, day(1), day(1)));
-    b->store.createXItem(simpleTemplate(checking, food, -500, day(1)));
-    b->store.createXItem(accountSplit(checking, -900, day(1),
-                                      {envelopeLine(food, -600), transferLine(savings, -300)}));
-    b->store.createXItem(envelopeSplit(food, -100, day(1), {envelopeLine(rent, -100)}));
-    int xid = 0;
-    while (b->store.getXData(xid).kind != XDataType(kind))
-        ++xid;
+    const int xid = oneOfEachKind(kind);
     XItem& item = b->store.getXItem(xid);
     const XData before = item.getXData();
     rec->reset();
@@ -243,6 +254,25 @@ void TestXItem::invalidChangeIsRefusedBeforeAnything_data()
         << 4 << int(XDataField::Envelope) << u"rent"_s << u"XEnvMultMomItem is invalid."_s;
     QTest::newRow("split line without envelope")
         << 5 << int(XDataField::Envelope) << u"-1"_s << u"XActMultKidItem is invalid."_s;
+    // A record booked where no node, or only a group, stands would leave the two trees apart.
+    const QString simple = u"Invalid item after public setField"_s;
+    QTest::newRow("simple onto a missing account")
+        << 2 << int(XDataField::Account) << u"missing"_s << simple;
+    QTest::newRow("simple onto a group") << 2 << int(XDataField::Account) << u"group"_s << simple;
+    QTest::newRow("simple onto the root account")
+        << 2 << int(XDataField::Account) << u"root"_s << simple;
+    QTest::newRow("simple onto a missing envelope")
+        << 2 << int(XDataField::Envelope) << u"missing"_s << simple;
+    QTest::newRow("account split onto a missing account")
+        << 3 << int(XDataField::Account) << u"missing"_s << u"XActMultMomItem is invalid."_s;
+    QTest::newRow("account split onto a group")
+        << 3 << int(XDataField::Account) << u"group"_s << u"XActMultMomItem is invalid."_s;
+    QTest::newRow("account split onto the root account")
+        << 3 << int(XDataField::Account) << u"root"_s << u"XActMultMomItem is invalid."_s;
+    QTest::newRow("envelope split onto a missing envelope")
+        << 4 << int(XDataField::Envelope) << u"missing"_s << u"XEnvMultMomItem is invalid."_s;
+    QTest::newRow("split line onto a missing envelope")
+        << 5 << int(XDataField::Envelope) << u"missing"_s << u"XActMultKidItem is invalid."_s;
 }
 
 void TestXItem::invalidChangeIsRefusedBeforeAnything()
@@ -251,16 +281,11 @@ void TestXItem::invalidChangeIsRefusedBeforeAnything()
     QFETCH(int, field);
     QFETCH(QString, value);
     QFETCH(QString, message);
-    const QMap<QString, int> ids{{u"-1"_s, -1}, {u"savings"_s, savings}, {u"rent"_s, rent}};
-    b->store.createXItem(simpleTemplate(checking, food, -500, day(1)));
-    b->store.createXItem(accountSplit(checking, -900, day(1),
-                                      {envelopeLine(food, -600), transferLine(savings, -300)}));
-    b->store.createXItem(envelopeSplit(food, -100, day(1), {envelopeLine(rent, -100)}));
-    int xid = 0;
-    while (b->store.getXData(xid).kind != XDataType(kind))
-        ++xid;
-    XItem& item = b->store.getXItem(xid);
-    const XData before = item.getXData();
+    const int group = b->accounts.insertAccount(0, AccountType::Group, 0);
+    const QMap<QString, int> ids{{u"-1"_s, -1},      {u"savings"_s, savings}, {u"rent"_s, rent},
+                                 {u"missing"_s, 99}, {u"group"_s, group},     {u"root"_s, 0}};
+    XItem& item = b->store.getXItem(oneOfEachKind(kind));
+    const QList<XData> records = snapshot(b->store);
     const KvDecimal checkingBefore = b->accountBalance(checking);
     const KvDecimal savingsBefore = b->accountBalance(savings);
     const KvDecimal foodBefore = b->envelopeBalance(food);
@@ -270,8 +295,7 @@ void TestXItem::invalidChangeIsRefusedBeforeAnything()
     QCOMPARE(thrown([&] { item.setField(XDataField(field), ids.value(value)); }), message);
 
     QCOMPARE(rec->events, QStringList());
-    QCOMPARE(item.getXData().account, before.account);
-    QCOMPARE(item.getXData().envelope, before.envelope);
+    QCOMPARE(changedSince(records, b->store), QString());
     QCOMPARE(b->accountBalance(checking), checkingBefore);
     QCOMPARE(b->accountBalance(savings), savingsBefore);
     QCOMPARE(b->envelopeBalance(food), foodBefore);
@@ -294,6 +318,73 @@ void TestXItem::splitThatNamesItsLineStaysEditable()
 
     QCOMPARE(envSplit.getXData().getPayee(), u"Moved"_s);
     QCOMPARE(actSplit.getXData().date, day(2));
+}
+
+void TestXItem::amountBeyondTheLimitIsRefused_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("message");
+
+    const qint64 max = KvDecimal::MaxStorable;
+    const QVariant beyond = QVariant::fromValue(KvDecimal::fromCount(max + 1));
+    QTest::newRow("simple amount as money")
+        << 2 << int(XDataField::Amount) << beyond << u"Invalid item after public setField"_s;
+    QTest::newRow("simple deposit as a number") << 2 << int(XDataField::Deposit) << QVariant(1e13)
+                                                << u"Invalid item after public setField"_s;
+    QTest::newRow("simple payment far beyond any count")
+        << 2 << int(XDataField::Payment) << QVariant(1e30)
+        << u"Invalid item after public setField"_s;
+    QTest::newRow("transfer side")
+        << 1 << int(XDataField::Payment) << beyond << u"XXferItem is invalid."_s;
+    QTest::newRow("account-split envelope line")
+        << 5 << int(XDataField::Amount) << beyond << u"XActMultKidItem is invalid."_s;
+    QTest::newRow("account-split transfer line")
+        << 6 << int(XDataField::Amount) << beyond << u"XActMultKidXferItem is invalid."_s;
+    QTest::newRow("envelope-split line")
+        << 7 << int(XDataField::Amount) << beyond << u"XEnvMultKidXferItem is invalid."_s;
+    // The line itself is storable, but with the other line of -3.00 its split would not be.
+    QTest::newRow("line whose split would leave the limit")
+        << 5 << int(XDataField::Amount) << QVariant::fromValue(KvDecimal::fromCount(-max))
+        << u"XActMultKidItem is invalid."_s;
+}
+
+void TestXItem::amountBeyondTheLimitIsRefused()
+{
+    QFETCH(int, kind);
+    QFETCH(int, field);
+    QFETCH(QVariant, value);
+    QFETCH(QString, message);
+    const int xid = oneOfEachKind(kind);
+    const QList<XData> records = snapshot(b->store);
+    rec->reset();
+
+    QCOMPARE(thrown([&] { b->store.getXItem(xid).setField(XDataField(field), value); }), message);
+
+    QCOMPARE(rec->events, QStringList());
+    QCOMPARE(changedSince(records, b->store), QString());
+}
+
+void TestXItem::amountsAtTheLimitStayExact()
+{
+    // Money passes as whole cents: the partner and the split carry exactly the negation and the
+    // sum, and both trees agree to the cent (checked after every test).
+    const qint64 max = KvDecimal::MaxStorable;
+    XItem& side1 = b->store.createXItem(accountTransfer(checking, savings, -1000, day(1), day(1)));
+    side1.setField(XDataField::Amount, QVariant::fromValue(KvDecimal::fromCount(-max)));
+    QCOMPARE(side1.getXData().amount, cents(-max));
+    QCOMPARE(b->store.getXData(side1.getXData().partnerXid).amount, cents(max));
+    side1.setField(XDataField::Deposit, QVariant::fromValue(KvDecimal::fromCount(max - 1)));
+    QCOMPARE(b->store.getXData(side1.getXData().partnerXid).amount, cents(1 - max));
+
+    XItem& split = b->store.createXItem(accountSplit(
+        checking, -900, day(1), {envelopeLine(food, -600), transferLine(savings, -300)}));
+    const XIndex kids = static_cast<XActMultMomItem&>(split).getKidIndex();
+    b->store.getXItem(kids[0].xid)
+        .setField(XDataField::Amount, QVariant::fromValue(KvDecimal::fromCount(300 - max)));
+    QCOMPARE(split.getXData().amount, cents(-max));
+    QVERIFY(b->store.isValid());
 }
 
 void TestXItem::transferAmountFollowsPartnerFirst()

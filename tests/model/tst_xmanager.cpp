@@ -56,6 +56,7 @@ private slots:
     void loadOfAnOldPartRebuildsFreeListAndSplits();
     void clearEmptiesEverything();
     void manyWrappersStayBounded();
+    void heldWrapperOutlivesOtherLookups();
 };
 
 void TestXManager::init()
@@ -516,6 +517,25 @@ void TestXManager::manyWrappersStayBounded()
     QCOMPARE(b->accountBalance(checking), cents(-10000));
     b->accounts.deleteAccount(checking);
     QCOMPARE(b->store.getTotal(XFilterEnvelope(food)), KvDecimal());
+}
+
+void TestXManager::heldWrapperOutlivesOtherLookups()
+{
+    // A caller holds a wrapper while it looks up a hundred thousand others, all without a
+    // return to the event loop: the wrapper stays alive and stays the one of its record.
+    constexpr int Records = 10000;
+    for (int i = 0; i < Records; ++i)
+        b->store.createXItem(simpleTemplate(checking, food, -1, day(1)));
+    XItem& held = b->store.getXItem(Records / 2);
+    for (int lookup = 0; lookup < 100000; ++lookup)
+        QCOMPARE(b->store.getXItem(lookup % Records).getXid(), lookup % Records);
+    QCOMPARE(&b->store.getXItem(held.getXid()), &held);
+    held.setField(XDataField::Payee, u"Kept"_s);
+    QCOMPARE(b->store.getXData(Records / 2).getPayee(), u"Kept"_s);
+    // Back in the event loop the store may let go of its wrappers; it works on as before.
+    QCoreApplication::sendPostedEvents();
+    b->store.getXItem(Records / 2).setField(XDataField::Amount, -0.02);
+    QCOMPARE(b->accountBalance(checking), cents(-Records - 1));
 }
 
 QTEST_GUILESS_MAIN(TestXManager)

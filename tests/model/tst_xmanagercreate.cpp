@@ -38,6 +38,10 @@ private slots:
     void rewriteSplitDropsAndAddsLines();
     void rewriteSimpleAsSplit();
     void rewriteRefusesOtherTypesAndFreeRecords();
+    void bookingThatTheStoreCannotHoldIsRefused_data();
+    void bookingThatTheStoreCannotHoldIsRefused();
+    void rewriteRefusesRecordsOfOtherTransactions_data();
+    void rewriteRefusesRecordsOfOtherTransactions();
 };
 
 void TestXManagerCreate::init()
@@ -307,6 +311,234 @@ void TestXManagerCreate::rewriteRefusesOtherTypesAndFreeRecords()
     QCOMPARE(b->store.getXid(), 1);
     QCOMPARE(b->store.getCount(), 2);
     QCOMPARE(item.getXData().amount, cents(-900));
+}
+
+void TestXManagerCreate::bookingThatTheStoreCannotHoldIsRefused_data()
+{
+    // type: the kind of transaction; where: what of the template gets the bad value; bad: a
+    // node ("missing", "group", "root", "none" for -1) or an amount ("beyond" the largest single
+    // amount, "lines" whose sum goes beyond it).
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("bad");
+    QTest::addColumn<QString>("message");
+
+    const int simple = int(XTemplateType::Simple);
+    const int transfer = int(XTemplateType::Transfer);
+    const int actSplit = int(XTemplateType::ActMult);
+    const int envSplit = int(XTemplateType::EnvMult);
+    const QString simpleMessage = u"Invalid item after public setField"_s;
+    QTest::newRow("simple on a missing account")
+        << simple << u"account"_s << u"missing"_s << simpleMessage;
+    QTest::newRow("simple on a group") << simple << u"account"_s << u"group"_s << simpleMessage;
+    QTest::newRow("simple on the root account")
+        << simple << u"account"_s << u"root"_s << simpleMessage;
+    QTest::newRow("simple without account") << simple << u"account"_s << u"none"_s << simpleMessage;
+    QTest::newRow("simple on a missing envelope")
+        << simple << u"envelope"_s << u"missing"_s << simpleMessage;
+    QTest::newRow("simple beyond the largest amount")
+        << simple << u"amount"_s << u"beyond"_s << simpleMessage;
+    QTest::newRow("transfer from a group")
+        << transfer << u"account"_s << u"group"_s << u"XXferItem is invalid."_s;
+    QTest::newRow("transfer to a missing account")
+        << transfer << u"account2"_s << u"missing"_s << u"XXferItem is invalid."_s;
+    QTest::newRow("transfer to the root account")
+        << transfer << u"account2"_s << u"root"_s << u"XXferItem is invalid."_s;
+    QTest::newRow("transfer beyond the largest amount")
+        << transfer << u"amount"_s << u"beyond"_s << u"XXferItem is invalid."_s;
+    QTest::newRow("account split on a group")
+        << actSplit << u"account"_s << u"group"_s << u"XActMultMomItem is invalid."_s;
+    QTest::newRow("account split without account")
+        << actSplit << u"account"_s << u"none"_s << u"XActMultMomItem is invalid."_s;
+    QTest::newRow("account split line to the root account")
+        << actSplit << u"line account"_s << u"root"_s << u"XActMultKidXferItem is invalid."_s;
+    QTest::newRow("account split line on a missing envelope")
+        << actSplit << u"line envelope"_s << u"missing"_s << u"XActMultKidItem is invalid."_s;
+    QTest::newRow("account split line beyond the largest amount")
+        << actSplit << u"line amount"_s << u"beyond"_s << u"XActMultKidItem is invalid."_s;
+    QTest::newRow("account split whose lines add up beyond it")
+        << actSplit << u"line amount"_s << u"lines"_s << u"XActMultMomItem is invalid."_s;
+    QTest::newRow("envelope split from a missing envelope")
+        << envSplit << u"envelope"_s << u"missing"_s << u"XEnvMultMomItem is invalid."_s;
+    QTest::newRow("envelope split line to a missing envelope")
+        << envSplit << u"line envelope"_s << u"missing"_s << u"XEnvMultKidXferItem is invalid."_s;
+    QTest::newRow("envelope split whose lines add up beyond it")
+        << envSplit << u"line amount"_s << u"lines"_s << u"XEnvMultMomItem is invalid."_s;
+}
+
+void TestXManagerCreate::bookingThatTheStoreCannotHoldIsRefused()
+{
+    QFETCH(int, type);
+    QFETCH(QString, where);
+    QFETCH(QString, bad);
+    QFETCH(QString, message);
+    const int group = b->accounts.insertAccount(0, AccountType::Group, 0);
+    const QMap<QString, int> nodes{
+        {u"missing"_s, 99}, {u"group"_s, group}, {u"root"_s, 0}, {u"none"_s, -1}};
+    const qint64 max = KvDecimal::MaxStorable;
+
+    XTemplate t;
+    switch (XTemplateType(type)) {
+    case XTemplateType::Simple:
+        t = simpleTemplate(checking, food, -500, day(1));
+        break;
+    case XTemplateType::Transfer:
+        t = accountTransfer(checking, savings, -500, day(1), day(1));
+        break;
+    case XTemplateType::ActMult:
+        t = accountSplit(checking, -900, day(1),
+                         {envelopeLine(food, -600), transferLine(savings, -300)});
+        break;
+    default:
+        t = envelopeSplit(food, -300, day(1), {envelopeLine(rent, -100), envelopeLine(0, -200)});
+        break;
+    }
+    QList<XTemplate>& lines = t.type == XTemplateType::ActMult ? t.actLines : t.envLines;
+    if (where == u"account"_s)
+        t.account = nodes.value(bad);
+    else if (where == u"account2"_s)
+        t.account2 = nodes.value(bad);
+    else if (where == u"envelope"_s)
+        t.envelope = nodes.value(bad);
+    else if (where == u"line account"_s)
+        lines[1].account = nodes.value(bad);
+    else if (where == u"line envelope"_s)
+        lines[0].envelope = nodes.value(bad);
+    else if (where == u"amount"_s)
+        t.amount = cents(-max - 1);
+    else if (bad == u"beyond"_s)
+        lines[0].amount = cents(-max - 1);
+    else
+        lines[0].amount = lines[1].amount = cents(-max / 2 - 1);
+    if (bad == u"lines"_s) {
+        t.amount = KvDecimal();
+        for (const XTemplate& l : std::as_const(lines))
+            t.amount += l.amount;
+    }
+
+    // Making the transaction takes no record, changes nothing and announces nothing.
+    const QList<XData> empty = snapshot(b->store);
+    rec->reset();
+    QCOMPARE(thrown([&] { b->store.createXItem(t); }), message);
+    QCOMPARE(rec->events, QStringList());
+    QCOMPARE(changedSince(empty, b->store), QString());
+
+    // Nor may an existing transaction of the same kind be rewritten so.
+    XItem& main = b->store.createXItem([&] {
+        switch (XTemplateType(type)) {
+        case XTemplateType::Simple:
+            return simpleTemplate(checking, food, -500, day(1));
+        case XTemplateType::Transfer:
+            return accountTransfer(checking, savings, -500, day(1), day(1));
+        case XTemplateType::ActMult:
+            return accountSplit(checking, -900, day(1),
+                                {envelopeLine(food, -600), transferLine(savings, -300)});
+        default:
+            return envelopeSplit(food, -300, day(1),
+                                 {envelopeLine(rent, -100), envelopeLine(0, -200)});
+        }
+    }());
+    XTemplate rewrite = t;
+    const XTemplate current(main);
+    rewrite.xid = current.xid;
+    rewrite.partnerXid = current.partnerXid;
+    QList<XTemplate>& rewriteLines =
+        rewrite.type == XTemplateType::ActMult ? rewrite.actLines : rewrite.envLines;
+    const QList<XTemplate>& currentLines =
+        current.type == XTemplateType::ActMult ? current.actLines : current.envLines;
+    for (int i = 0; i < rewriteLines.size() && i < currentLines.size(); ++i)
+        rewriteLines[i].xid = currentLines.at(i).xid;
+    const QList<XData> records = snapshot(b->store);
+    rec->reset();
+    QCOMPARE(thrown([&] { b->store.updateXItem(rewrite); }), message);
+    QCOMPARE(rec->events, QStringList());
+    QCOMPARE(changedSince(records, b->store), QString());
+}
+
+void TestXManagerCreate::rewriteRefusesRecordsOfOtherTransactions_data()
+{
+    QTest::addColumn<QString>("rewritten"); // the transaction rewritten
+    QTest::addColumn<QString>("change");    // what its template names of another
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("split line naming a free record")
+        << u"split"_s << u"line free"_s << u"Attempt to access unused XItem."_s;
+    QTest::newRow("split line naming no record")
+        << u"split"_s << u"line out of range"_s << u"XID out of range"_s;
+    QTest::newRow("split line naming another split's line")
+        << u"split"_s << u"line of other split"_s
+        << u"Attempt to fetch child from wrong mult mom."_s;
+    QTest::newRow("split line naming a simple transaction")
+        << u"split"_s << u"line simple"_s << u"Act Mult kid is wrong type."_s;
+    QTest::newRow("split line named twice")
+        << u"split"_s << u"line twice"_s << u"Attempt to rewrite a split line twice."_s;
+    QTest::newRow("envelope split line naming an account split's line")
+        << u"envelope split"_s << u"line of other split"_s << u"Env Mult kid is wrong type."_s;
+    QTest::newRow("simple made a split keeping another split's line")
+        << u"simple"_s << u"line of other split"_s
+        << u"Attempt to fetch child from wrong mult mom."_s;
+    QTest::newRow("transfer naming another partner")
+        << u"transfer"_s << u"partner simple"_s
+        << u"Attempt to rewrite a transfer with another partner."_s;
+    QTest::newRow("transfer naming a free partner")
+        << u"transfer"_s << u"partner free"_s
+        << u"Attempt to rewrite a transfer with another partner."_s;
+}
+
+void TestXManagerCreate::rewriteRefusesRecordsOfOtherTransactions()
+{
+    QFETCH(QString, rewritten);
+    QFETCH(QString, change);
+    QFETCH(QString, message);
+    XItem& split = b->store.createXItem(accountSplit(
+        checking, -900, day(1), {envelopeLine(food, -600), transferLine(savings, -300)}));
+    XItem& other =
+        b->store.createXItem(accountSplit(savings, -50, day(1), {envelopeLine(rent, -50)}));
+    XItem& envSplit =
+        b->store.createXItem(envelopeSplit(food, -100, day(1), {envelopeLine(rent, -100)}));
+    XItem& simple = b->store.createXItem(simpleTemplate(checking, food, -70, day(1)));
+    XItem& transfer = b->store.createXItem(accountTransfer(checking, savings, -80, day(1), day(1)));
+    const int freed = b->store.createXItem(simpleTemplate(checking, rent, -5, day(1))).getXid();
+    b->store.deleteXItem(b->store.getXItem(freed));
+    const int otherLine = XTemplate(other).actLines.at(0).xid;
+    const int ownLine = XTemplate(split).actLines.at(0).xid;
+
+    XTemplate t;
+    if (rewritten == u"split"_s) {
+        t = XTemplate(split);
+    } else if (rewritten == u"envelope split"_s) {
+        t = XTemplate(envSplit);
+    } else if (rewritten == u"simple"_s) {
+        t = accountSplit(checking, -70, day(1), {envelopeLine(food, -70)});
+        t.xid = simple.getXid();
+    } else {
+        t = XTemplate(transfer);
+    }
+    // A rewrite that went ahead would show in the payee.
+    t.payee = u"Rewritten"_s;
+    QList<XTemplate>& lines = t.type == XTemplateType::EnvMult ? t.envLines : t.actLines;
+    if (change == u"line free"_s)
+        lines[0].xid = freed;
+    else if (change == u"line out of range"_s)
+        lines[0].xid = b->store.getCount() + 5;
+    else if (change == u"line of other split"_s)
+        lines[0].xid = t.type == XTemplateType::EnvMult ? ownLine : otherLine;
+    else if (change == u"line simple"_s)
+        lines[0].xid = simple.getXid();
+    else if (change == u"line twice"_s)
+        lines[1].xid = lines[0].xid;
+    else if (change == u"partner simple"_s)
+        t.partnerXid = simple.getXid();
+    else
+        t.partnerXid = freed;
+
+    const QList<XData> records = snapshot(b->store);
+    rec->reset();
+    QCOMPARE(thrown([&] { b->store.updateXItem(t); }), message);
+    QCOMPARE(rec->events, QStringList());
+    QCOMPARE(changedSince(records, b->store), QString());
+    // The free record is still the next one handed out.
+    QCOMPARE(b->store.getXid(), freed);
 }
 
 QTEST_GUILESS_MAIN(TestXManagerCreate)

@@ -133,6 +133,13 @@ void TestXSearchReplace::processField_data()
         << u"a|b"_s << u"X"_s << false << true << true << u"b"_s << u"X"_s;
     QTest::newRow("expression, whole field: groups in the replacement")
         << u"(\\d+)-(\\d+)"_s << u"\\2-\\1"_s << false << true << true << u"12-34"_s << u"34-12"_s;
+    // "$" alone would also match before a final line break.
+    QTest::newRow("expression, whole field: a final line break is part of the field")
+        << u"shop"_s << u"Store"_s << false << true << true << u"shop\n"_s << u"shop\n"_s;
+    QTest::newRow("expression, whole field: user's anchors and a final line break")
+        << u"^shop$"_s << u"Store"_s << false << true << true << u"shop\n"_s << u"shop\n"_s;
+    QTest::newRow("expression, whole field: a line break inside the field")
+        << u"a.b"_s << u"X"_s << false << true << true << u"a\nb"_s << u"a\nb"_s;
     QTest::newRow("expression, whole field: empty fills an empty field")
         << QString() << u"None"_s << false << true << true << QString() << u"None"_s;
     QTest::newRow("expression, whole field: empty leaves a filled field")

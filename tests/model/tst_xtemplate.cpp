@@ -147,9 +147,11 @@ void TestXTemplate::validation_data()
         << makeSimple(-1, -1, 0) << L{badAccount, badEnvelope};
     QTest::newRow("simple on a missing envelope")
         << makeSimple(T::Card, T::Missing, 0) << L{badEnvelope};
-    // The account tree refuses records on groups after the envelope tree counted them.
-    QTest::newRow("simple on a group") << makeSimple(T::Group, T::Food, -100) << L{badAccount};
-    QTest::newRow("simple on the root account") << makeSimple(0, T::Food, -100) << L{badAccount};
+    // Groups and the root exist: a template may name them (the store refuses to book one).
+    QTest::newRow("simple on a group") << makeSimple(T::Group, T::Food, -100) << ok;
+    QTest::newRow("simple on the root account") << makeSimple(0, T::Food, -100) << ok;
+    QTest::newRow("simple on a missing account")
+        << makeSimple(T::Missing, T::Food, -100) << L{badAccount};
 
     QTest::newRow("account transfer")
         << makeTransfer(T::Checking, -1, T::Savings, -1, -5000, day10, day10) << ok;
@@ -157,9 +159,9 @@ void TestXTemplate::validation_data()
         << makeTransfer(T::Checking, T::Food, T::Savings, T::Rent, 100) << ok;
     QTest::newRow("envelope transfer") << makeTransfer(-1, T::Food, -1, T::Rent, 100) << ok;
     QTest::newRow("transfer from a group")
-        << makeTransfer(T::Group, -1, T::Savings, -1, -100) << L{badAccount};
+        << makeTransfer(T::Group, -1, T::Savings, -1, -100) << ok;
     QTest::newRow("transfer to the root account")
-        << makeTransfer(T::Checking, -1, 0, -1, -100) << L{badAccount};
+        << makeTransfer(T::Checking, -1, 0, -1, -100) << ok;
     QTest::newRow("transfer to a missing account")
         << makeTransfer(T::Checking, -1, T::Missing, -1, -100) << L{badAccount};
     QTest::newRow("transfer with a missing envelope")
@@ -209,12 +211,18 @@ void TestXTemplate::validation_data()
     QTest::newRow("account split moving money to its own account")
         << makeActSplit(T::Savings, 100, {makeLine(kidXfer, T::Savings, 50)})
         << L{u"Items include transfer to same Account as transaction."_s};
+    // The split's own account is not looked at.
     QTest::newRow("account split on a group")
-        << makeActSplit(T::Group, 100, {makeLine(kid, T::Food, 100)}) << L{badAccount};
+        << makeActSplit(T::Group, 100, {makeLine(kid, T::Food, 100)}) << ok;
+    // Its envelope line has no account either, so the line names the split's "account".
     QTest::newRow("account split without account")
-        << makeActSplit(-1, 100, {makeLine(kid, T::Food, 100)}) << L{badAccount};
+        << makeActSplit(-1, 100, {makeLine(kid, T::Food, 100)})
+        << L{u"Items include transfer to same Account as transaction."_s};
+    QTest::newRow("account split without account and lines") << makeActSplit(-1, 0, {}) << ok;
     QTest::newRow("account split line moving money to a group")
-        << makeActSplit(T::Savings, 100, {makeLine(kidXfer, T::Group, 100)}) << L{badChild};
+        << makeActSplit(T::Savings, 100, {makeLine(kidXfer, T::Group, 100)}) << ok;
+    QTest::newRow("account split line moving money to a missing account")
+        << makeActSplit(T::Savings, 100, {makeLine(kidXfer, T::Missing, 100)}) << L{badChild};
 
     QTest::newRow("envelope split")
         << makeEnvSplit(T::Food, 300,
@@ -233,7 +241,9 @@ void TestXTemplate::validation_data()
 
     QTest::newRow("envelope line on a missing envelope")
         << makeLine(kid, T::Missing, 1) << L{badEnvelope};
-    QTest::newRow("transfer line to a group") << makeLine(kidXfer, T::Group, 1) << L{badAccount};
+    QTest::newRow("transfer line to a group") << makeLine(kidXfer, T::Group, 1) << ok;
+    QTest::newRow("transfer line to a missing account")
+        << makeLine(kidXfer, T::Missing, 1) << L{badAccount};
     QTest::newRow("transfer line to an account") << makeLine(kidXfer, T::Card, 1) << ok;
     QTest::newRow("envelope transfer line on a missing envelope")
         << makeLine(envKid, T::Missing, 1) << L{badEnvelope};

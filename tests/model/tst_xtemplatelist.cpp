@@ -46,7 +46,7 @@ private slots:
     void envelopeDeleted();
     void validity();
     void saveAndLoad();
-    void loadDropsInvalidTemplates();
+    void loadKeepsEveryTemplate();
 
 private:
     TemplateTrees m_trees;
@@ -246,6 +246,8 @@ void TestXTemplateList::validity()
     list.create(named(u"A"_s));
     QVERIFY(list.isValid(m_trees.accounts, m_trees.envelopes));
     list.create(named(u"B"_s, makeSimple(T::Group, T::Food, 1)));
+    QVERIFY(list.isValid(m_trees.accounts, m_trees.envelopes));
+    list.create(named(u"C"_s, makeSimple(T::Missing, T::Food, 1)));
     QVERIFY(!list.isValid(m_trees.accounts, m_trees.envelopes));
 }
 
@@ -289,14 +291,17 @@ void TestXTemplateList::saveAndLoad()
     QCOMPARE(savedList(back), bytes);
 }
 
-void TestXTemplateList::loadDropsInvalidTemplates()
+void TestXTemplateList::loadKeepsEveryTemplate()
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(12);
-    out << qint32(4) << qint32(4);
+    out << qint32(4) << qint32(5);
     named(u"Gone account"_s, makeSimple(T::Missing, T::Food, 1)).save(out);
     named(u"On a group"_s, makeSimple(T::Group, T::Food, 1)).save(out);
+    named(u"Gone envelopes"_s,
+          makeEnvSplit(T::Missing, 100, {makeLine(XTemplateType::EnvMultKidXfer, T::Missing, 100)}))
+        .save(out);
     named(u"Twice"_s, makeSimple(T::Checking, T::Food, 1)).save(out);
     named(u"Twice"_s, makeSimple(T::Savings, T::Food, 2)).save(out);
 
@@ -304,10 +309,18 @@ void TestXTemplateList::loadDropsInvalidTemplates()
     QDataStream in(bytes);
     in.setVersion(12);
     list.load(in, m_trees.accounts, m_trees.envelopes);
-    QCOMPARE(list.getTemplates(false), QList<QString>{u"Twice"_s});
+    QCOMPARE(list.getTemplates(false),
+             (QList<QString>{u"Gone account"_s, u"Gone envelopes"_s, u"On a group"_s, u"Twice"_s}));
+    // An id naming no node reads as -1, as a deletion leaves it; a group stays.
+    QCOMPARE(list.getTemplate(u"Gone account"_s).account, -1);
+    QCOMPARE(list.getTemplate(u"Gone account"_s).envelope, int(T::Food));
+    QCOMPARE(list.getTemplate(u"On a group"_s).account, int(T::Group));
+    const XTemplate envelopes = list.getTemplate(u"Gone envelopes"_s);
+    QCOMPARE(envelopes.envelope, -1);
+    QCOMPARE(envelopes.envLines.at(0).envelope, -1);
+    QCOMPARE(envelopes.amount, KvDecimal::fromCount(100));
     // A later template of the same name replaces the earlier one.
-    QCOMPARE(list.getTemplate(u"Twice"_s).account, T::Savings);
-    QVERIFY(list.isValid(m_trees.accounts, m_trees.envelopes));
+    QCOMPARE(list.getTemplate(u"Twice"_s).account, int(T::Savings));
 }
 
 QTEST_GUILESS_MAIN(TestXTemplateList)
