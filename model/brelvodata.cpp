@@ -241,7 +241,7 @@ void BrelvoData::readFile(const QString& path, const QString& shownPath)
     in >> streamVersion >> formatVersion >> headerVersion;
     check(in);
     if (streamVersion > StreamVersion || formatVersion > FormatVersion)
-        throw tr("This file was last saved with a newer version of Brlevo. Update Brelvo to the "
+        throw tr("This file was last saved with a newer version of Brelvo. Update Brelvo to the "
                  "newer version.");
     // The header is taken into the document only once the whole file has been read.
     qint32 openCount = m_openCount;

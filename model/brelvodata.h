@@ -65,7 +65,7 @@ public:
     // higher than the file's. Throws, with the document afterwards:
     // - "The file "<path>" does not appear to be a Brelvo data file." (missing, empty,
     //   unreadable, wrong magic): unchanged;
-    // - "This file was last saved with a newer version of Brlevo. ...": unchanged;
+    // - "This file was last saved with a newer version of Brelvo. ...": unchanged;
     // - "The file "<path>" is corrupt." (any damage: a cut or undecodable block, a part
     //   that does not read cleanly, ids or counts out of range, balances that disagree with
     //   the transactions): empty, as after clear();

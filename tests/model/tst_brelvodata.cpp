@@ -339,7 +339,7 @@ void TestBrelvoData::loadRefusesNewerVersions()
     BrelvoData doc(BrelvoSettings::memoryOnly());
     fixture::build(doc);
     QCOMPARE(thrownBy([&] { doc.load(file); }),
-             u"This file was last saved with a newer version of Brlevo. Update Brelvo to the newer "
+             u"This file was last saved with a newer version of Brelvo. Update Brelvo to the newer "
              "version."_s);
     // The open document stays as it was, its header fields included.
     QCOMPARE(doc.xManager.getCount(), FixtureRecords);
