@@ -352,6 +352,12 @@ bool XModel::setData(const QModelIndex& index, const QVariant& value, int role)
             else
                 setEnvelope(item, value);
             return false;
+        case XDataField::Date:
+            // A text that reads as no date would leave the transaction without one.
+            if (!KvDateTools::parse(value).isValid())
+                return false;
+            item.setField(field, value);
+            return true;
         case XDataField::Payment:
         case XDataField::Deposit: {
             // The other side's cell of a row shows 0.00; leaving it as shown must not make
