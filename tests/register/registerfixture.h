@@ -18,9 +18,17 @@
 
 #include <memory>
 
+// The window, recording the settings pages it is asked to open.
+class FixtureWindow final : public MainWindowBase
+{
+public:
+    void settings(int tab) override { settingsTabs.append(tab); }
+    QList<int> settingsTabs;
+};
+
 struct RegisterFixture
 {
-    std::unique_ptr<MainWindowBase> window;
+    std::unique_ptr<FixtureWindow> window;
     int checking = -1;
     int savings = -1;
     int food = -1;
@@ -31,7 +39,7 @@ struct RegisterFixture
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         clearAppSettings();
-        window = std::make_unique<MainWindowBase>();
+        window = std::make_unique<FixtureWindow>();
         AccountList& accounts = data().accountList;
         checking = accounts.insertAccount(0, AccountType::Checking, 0);
         accounts.getAccountById(checking)->setName(QStringLiteral("Checking"));
