@@ -1,4 +1,5 @@
 #include "brelvoapplication.h"
+#include "namedpipe.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,7 @@ private slots:
     void fileOpenEventPostsByType_data();
     void fileOpenEventPostsByType();
     void fileOpenEventWithOverLongPathPostsNothing();
+    void fileOpenEventOnNamedPipePostsNothing();
     void otherEventsGoToQApplication();
 
 private:
@@ -105,6 +107,17 @@ void TestBrelvoApplication::fileOpenEventWithOverLongPathPostsNothing()
 
     QFileOpenEvent event(path);
     QVERIFY(QCoreApplication::sendEvent(qApp, &event));
+    QCOMPARE(IpcBlock::take().command, 0);
+}
+
+// A pipe named like a data file is refused without waiting on it.
+void TestBrelvoApplication::fileOpenEventOnNamedPipePostsNothing()
+{
+    NamedPipe pipe(m_dir.filePath(u"pipe.brv"_s));
+    QVERIFY(pipe.isValid());
+    QFileOpenEvent event(pipe.path());
+    QVERIFY(QCoreApplication::sendEvent(qApp, &event));
+    QVERIFY2(!pipe.released(), "the open event waited on the pipe");
     QCOMPARE(IpcBlock::take().command, 0);
 }
 
