@@ -1,4 +1,5 @@
 #include "brelvoapplication.h"
+#include "capturedlog.h"
 #include "namedpipe.h"
 
 #include <QDir>
@@ -105,9 +106,12 @@ void TestBrelvoApplication::fileOpenEventWithOverLongPathPostsNothing()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
 
+    CapturedLog log;
     QFileOpenEvent event(path);
     QVERIFY(QCoreApplication::sendEvent(qApp, &event));
     QCOMPARE(IpcBlock::take().command, 0);
+    // Nothing is shown: the log is where the user finds why the file did not open.
+    QVERIFY2(log.text().contains(path), qPrintable(log.text()));
 }
 
 // A pipe named like a data file is refused without waiting on it.

@@ -1,11 +1,10 @@
 // The main window's layout state, its idle tick, commands from other instances and watched
 // import files.
+#include "capturedlog.h"
 #include "ipcblock.h"
-#include "kvlogger.h"
 #include "mainwindow.h"
 #include "namedpipe.h"
 #include "scriptedprompter.h"
-#include "startup.h"
 #include "ximport.h"
 #include "xitem.h"
 #include "xtemplate.h"
@@ -260,6 +259,7 @@ private slots:
 
     void brokenBalanceBoxShownOnce()
     {
+        CapturedLog log;
         ScriptedPrompter script;
         MainWindow w;
         int fatalEnds = 0;
@@ -292,6 +292,9 @@ private slots:
         w.doIdleAction();
         QCOMPARE(script.titles(), QStringList{u"Fatal Error"_s});
         QCOMPARE(fatalEnds, 1);
+        // Why the program ended stays in the log.
+        QVERIFY2(log.text().contains(u"Account and Envelope balances are not equal"_s),
+                 qPrintable(log.text()));
     }
 
     void emptyDocumentStartsNew()

@@ -1,4 +1,5 @@
 #include "brelvodata.h"
+#include "capturedlog.h"
 #include "ipcblock.h"
 #include "namedpipe.h"
 #include "prompter.h"
@@ -346,6 +347,9 @@ void TestStartup::overLongPathEndsSecondWithError()
     QVERIFY(second->exitCode() != 0);
     const QString errors = QString::fromLocal8Bit(second->readAllStandardError());
     QVERIFY2(errors.contains(u"bank.ofx"_s), qPrintable(errors));
+    // The program's log, which starts out on standard output, holds the refusal too.
+    const QString log = QString::fromLocal8Bit(second->readAllStandardOutput());
+    QVERIFY2(log.contains(u" lvl:"_s) && log.contains(u"bank.ofx"_s), qPrintable(log));
 
     // A cut path would name another file: nothing at all is handed over.
     QCOMPARE(IpcBlock::take().command, 0);
@@ -440,6 +444,7 @@ void TestStartup::guardedRun()
     QFETCH(int, exitCode);
     QFETCH(QString, text);
 
+    CapturedLog log;
     bool bodyGone = false;
     QList<Prompter::Box> boxes;
     bool goneAtBox = false;
@@ -477,6 +482,7 @@ void TestStartup::guardedRun()
     QCOMPARE(box.text, text);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QVERIFY2(goneAtBox, "the box came up while the failed body's objects still lived");
+    QVERIFY2(log.text().contains(text), qPrintable(log.text()));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
