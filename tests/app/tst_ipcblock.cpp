@@ -275,9 +275,11 @@ void TestIpcBlock::readerStopsAtEndOfPathField()
     const QString filler(2046, u'z'); // the path field and the bytes after it
     std::memcpy(data + 4, filler.utf16(), filler.size() * 2);
 
+    // A writer ends every path with a zero unit; without one, the reader takes no more than a
+    // writer may write.
     const IpcBlock::Pending pending = IpcBlock::take();
     QCOMPARE(pending.command, 2);
-    QCOMPARE(pending.path, QString(IpcBlock::pathUnits, u'z'));
+    QCOMPARE(pending.path, QString(IpcBlock::maxPathUnits, u'z'));
 }
 
 // A block of the right key but too small for the layout is neither written nor read.
