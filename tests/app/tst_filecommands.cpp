@@ -1,5 +1,6 @@
 // File commands of the main window, driven end to end offscreen with scripted answers.
 #include "brelvodata.h"
+#include "budgetfiles.h"
 #include "mainwindow.h"
 #include "namedpipe.h"
 #include "scriptedprompter.h"
@@ -19,22 +20,6 @@ namespace {
 constexpr auto App = BrelvoSettingsBin::App;
 constexpr auto AppFile = BrelvoSettingsBin::AppFile;
 
-// Gives the document one account (the idle tick would otherwise replace an empty one) and
-// names it, so versions of a file can be told apart.
-void addAccount(BrelvoData& data, const QString& name)
-{
-    const int id = data.accountList.insertAccount(0, AccountType::Checking, 0);
-    data.accountList.getAccountById(id)->setName(name);
-}
-
-void writeDataFile(const QString& path, const QString& accountName)
-{
-    BrelvoData data;
-    data.clear();
-    addAccount(data, accountName);
-    data.save(path);
-}
-
 QByteArray bytesOf(const QString& path)
 {
     QFile f(path);
@@ -49,6 +34,16 @@ bool cutAfterHeader(const QString& path)
     QFile f(path);
     return bytes.size() == 40 && f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
            f.write(bytes) == bytes.size();
+}
+
+// After a load that failed part-way, whatever it left must never be saved over the user's
+// file: the window has dropped the file name, so a later Save asks for a name (cancelled here)
+// and the file on disk stays as it was.
+bool nothingSavedOver(MainWindow& w, ScriptedPrompter& script, const QString& file)
+{
+    const QByteArray onDisk = bytesOf(file);
+    script.fileAnswers.enqueue(QString());
+    return w.fileName.isEmpty() && !w.fileSave(true) && bytesOf(file) == onDisk;
 }
 
 QStringList snapshotsIn(const QString& dir)
@@ -486,12 +481,8 @@ private slots:
         script.boxAnswers.enqueue(QMessageBox::Yes);
         w.doFileRevert();
         QCOMPARE(script.titles().last(), u"Revert"_s);
-        QVERIFY(w.fileName.isEmpty());
         QVERIFY(w.revertFile.isEmpty());
-        const QByteArray onDisk = bytesOf(file);
-        script.fileAnswers.enqueue(QString()); // a later Save asks for a name
-        QVERIFY(!w.fileSave(true));
-        QCOMPARE(bytesOf(file), onDisk);
+        QVERIFY(nothingSavedOver(w, script, file));
     }
 
     void failedRestoreDropsTheFileName()
@@ -508,14 +499,9 @@ private slots:
         script.boxAnswers.enqueue(QMessageBox::Yes);
         w.doFileRestoreCheckpoint();
         QCOMPARE(script.titles(), (QStringList{u"Restore Checkpoint"_s, u"Restore Checkpoint"_s}));
-        // Whatever the failed load left must never be saved over the real file.
-        QVERIFY(w.fileName.isEmpty());
         QVERIFY(w.checkpointFile.isEmpty());
         QVERIFY(!w.data.isModified());
-        const QByteArray onDisk = bytesOf(file);
-        script.fileAnswers.enqueue(QString());
-        QVERIFY(!w.fileSave(true));
-        QCOMPARE(bytesOf(file), onDisk);
+        QVERIFY(nothingSavedOver(w, script, file));
     }
 
     void restoreCheckpoint_data()

@@ -1,5 +1,6 @@
 // The main window's layout state, its idle tick, commands from other instances and watched
 // import files.
+#include "budgetfiles.h"
 #include "capturedlog.h"
 #include "ipcblock.h"
 #include "mainwindow.h"
@@ -19,21 +20,6 @@ namespace {
 
 constexpr auto App = BrelvoSettingsBin::App;
 constexpr auto DataBin = BrelvoSettingsBin::Data;
-
-int addAccount(BrelvoData& data, const QString& name)
-{
-    const int id = data.accountList.insertAccount(0, AccountType::Checking, 0);
-    data.accountList.getAccountById(id)->setName(name);
-    return id;
-}
-
-void writeDataFile(const QString& path, const QString& accountName)
-{
-    BrelvoData doc;
-    doc.clear();
-    addAccount(doc, accountName);
-    doc.save(path);
-}
 
 void writeFile(const QString& path, const QByteArray& content)
 {

@@ -1,4 +1,5 @@
 #include "brelvodata.h"
+#include "budgetfiles.h"
 #include "capturedlog.h"
 #include "ipcblock.h"
 #include "namedpipe.h"
@@ -59,15 +60,6 @@ bool snapshotHolds(const QString& folder, const QString& account)
             return true;
     }
     return false;
-}
-
-void writeDataFile(const QString& path, const QString& accountName)
-{
-    BrelvoData data;
-    data.clear();
-    const int id = data.accountList.insertAccount(0, AccountType::Checking, 0);
-    data.accountList.getAccountById(id)->setName(accountName);
-    data.save(path);
 }
 
 } // namespace
