@@ -42,6 +42,9 @@ public slots:
     void sectionResized(int logicalIndex, int oldSize, int newSize);
     // The settings dialog was accepted: read the settings again and lay the columns out.
     void updateSettings();
+    // Runs on every model reset: the base reset, then the stored expanded state, then an
+    // unsorted header (which asks the model to sort by column -1: nothing moves).
+    void reset() override;
 
 protected:
     // area: the settings area, the derived view's class name.
@@ -62,10 +65,6 @@ protected:
 
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    // The base reset, then the stored expanded state, then an unsorted header (which asks the
-    // model to sort by column -1: nothing moves).
-    void reset() override;
-
     bool resizing = false; // resetColumns is setting the widths
 
 private:
