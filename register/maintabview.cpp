@@ -137,6 +137,11 @@ void MainTabView::doOpenEnvelopeView()
 
 void MainTabView::paintEvent(QPaintEvent* event)
 {
+    // The pages cover the background; the tab widget's own frame would hide it.
+    if (count() > 0) {
+        QTabWidget::paintEvent(event);
+        return;
+    }
     QPainter painter(this);
     painter.setPen(Qt::NoPen);
     painter.fillRect(rect(), QColor(250, 250, 252));
@@ -145,8 +150,6 @@ void MainTabView::paintEvent(QPaintEvent* event)
         const int height = int(qint64(width()) * picture.height() / picture.width());
         painter.drawPixmap(QRect(0, 0, width(), height), picture);
     }
-    painter.end();
-    QTabWidget::paintEvent(event);
 }
 
 void MainTabView::keyPressEvent(QKeyEvent* event)
