@@ -34,8 +34,9 @@ QString XItemDialog::describe() const
 {
     const BrelvoData& data = MainWindowBase::mainWindow->data;
     const auto envelopeName = [&data](int id) {
-        return data.envelopeList.envelopeExists(id) ? data.envelopeList.getEnvelopeById(id)->getName()
-                                                    : QString();
+        return data.envelopeList.envelopeExists(id)
+                   ? data.envelopeList.getEnvelopeById(id)->getName()
+                   : QString();
     };
     const auto accountName = [&data](int id) {
         return data.accountList.accountExists(id) ? data.accountList.getAccountById(id)->getName()

@@ -94,8 +94,8 @@ const Node* requireByIndex(const Node& root, int index, const QString& error)
 // The child at row under parentId; throws parentError for no such parent, childError for no such
 // row.
 template <class Node>
-Node* requireByParent(const IdIndex<Node>& index, int parentId, int row,
-                      const QString& parentError, const QString& childError)
+Node* requireByParent(const IdIndex<Node>& index, int parentId, int row, const QString& parentError,
+                      const QString& childError)
 {
     const Node* parent = findById(index, parentId);
     if (!parent)

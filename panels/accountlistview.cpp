@@ -44,9 +44,9 @@ void AccountListView::resetColumns()
 {
     const QRect area = viewport()->rect();
     const int width = area.right() - area.left() + 1;
-    const double money =
-        colWidthMoney * width /
-        (colWidthLabel + (displayBalance ? colWidthMoney : 0) + (displayRecBalance ? colWidthMoney : 0));
+    const double money = colWidthMoney * width /
+                         (colWidthLabel + (displayBalance ? colWidthMoney : 0) +
+                          (displayRecBalance ? colWidthMoney : 0));
     resizing = true;
     setColumnWidth(0, int(width - (displayBalance ? money : 0) - (displayRecBalance ? money : 0)));
     setColumnWidth(1, int(money));

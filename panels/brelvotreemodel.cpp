@@ -16,8 +16,12 @@ BrelvoTreeModel::BrelvoTreeModel(const QString& mimeFormat, QObject* parent)
     // Every begin/end pair of the model's own structural signals marks it busy, so a change
     // signal of the tree that arrives in between (the tree announcing what the model is doing
     // itself) is not passed on with indexes of a layout the views do not know yet.
-    const auto enter = [this]() { ++m_busy; };
-    const auto leave = [this]() { --m_busy; };
+    const auto enter = [this]() {
+        ++m_busy;
+    };
+    const auto leave = [this]() {
+        --m_busy;
+    };
     connect(this, &QAbstractItemModel::modelAboutToBeReset, this, enter);
     connect(this, &QAbstractItemModel::modelReset, this, leave);
     connect(this, &QAbstractItemModel::layoutAboutToBeChanged, this, enter);

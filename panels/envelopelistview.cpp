@@ -62,9 +62,9 @@ void EnvelopeListView::resetColumns()
 {
     const QRect area = viewport()->rect();
     const int width = area.right() - area.left() + 1;
-    const double money =
-        colWidthMoney * width /
-        (colWidthLabel + (displayBalance ? colWidthMoney : 0) + (displayRecBalance ? colWidthMoney : 0));
+    const double money = colWidthMoney * width /
+                         (colWidthLabel + (displayBalance ? colWidthMoney : 0) +
+                          (displayRecBalance ? colWidthMoney : 0));
     // Unlike the account view, the money width is cut to whole pixels before it is taken from
     // the name column.
     const int whole = int(money);

@@ -47,8 +47,7 @@ public:
     // What each selected envelope holds as of `date` (its own records only), deepest
     // envelopes first, and the envelope-split transfer that moves it all to or from target.
     static QList<ZeroOut> zeroOutEntries(const QList<int>& ids, const QDate& date);
-    static XTemplate zeroOutTransfer(const QList<ZeroOut>& entries, int target,
-                                     const QDate& date);
+    static XTemplate zeroOutTransfer(const QList<ZeroOut>& entries, int target, const QDate& date);
 
     bool displayWatchdogs = true;
     // The panel's print button, under which the print menu opens (not owned; may be null).

@@ -8,8 +8,7 @@
 
 using namespace Qt::StringLiterals;
 
-EnvelopePropertiesDialog::EnvelopePropertiesDialog(EnvelopeInit& init, bool isNew,
-                                                   QWidget* parent)
+EnvelopePropertiesDialog::EnvelopePropertiesDialog(EnvelopeInit& init, bool isNew, QWidget* parent)
     : QDialog(parent)
     , m_init(init)
     , m_isNew(isNew)

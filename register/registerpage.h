@@ -60,7 +60,8 @@ inline void retitle(QWidget* page, QLabel* label, const QString& name, const QIc
 // itself once control is back in the event loop (the tree is still sending the deletion).
 inline void closeForDeletion(QWidget* page)
 {
-    if (MainTabView* tabs = MainWindowBase::mainWindow ? MainWindowBase::mainWindow->tabView : nullptr) {
+    if (MainTabView* tabs =
+            MainWindowBase::mainWindow ? MainWindowBase::mainWindow->tabView : nullptr) {
         const int index = tabs->indexOf(page);
         if (index >= 0)
             tabs->removeTab(index);

@@ -27,7 +27,7 @@ public:
     // The preset last applied.
     XViewFilterMode filterMode() const { return m_mode; }
 
-    QTableView* table = nullptr;      // the register table, child of the page
+    QTableView* table = nullptr;        // the register table, child of the page
     QLabel* labelAccountName = nullptr; // child of the page
 
 public slots:

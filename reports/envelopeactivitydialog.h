@@ -4,7 +4,8 @@
 
 class EnvelopeListModel;
 
-// The dialog of the envelope activity report; it will print the activity of the chosen envelopes over a date range. For now it shows the shared tree to choose from and a Close button.
+// The dialog of the envelope activity report; it will print the activity of the chosen envelopes
+// over a date range. For now it shows the shared tree to choose from and a Close button.
 class EnvelopeActivityDialog final : public TreeReportDialog
 {
     Q_OBJECT

@@ -78,9 +78,8 @@ private:
         AccountListView* view = m_accountPanel->view;
         view->selectionModel()->clearSelection();
         for (const QString& name : names) {
-            const QModelIndex index = name == "Accounts"_L1
-                                          ? view->model()->index(0, column)
-                                          : accountIndex(name, column);
+            const QModelIndex index = name == "Accounts"_L1 ? view->model()->index(0, column)
+                                                            : accountIndex(name, column);
             view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::Select |
                                                                QItemSelectionModel::Rows);
         }
@@ -151,9 +150,9 @@ void TestListViews::columnWidths_data()
     QTest::newRow("accounts, both: 250.22 each, name takes the rest of the real widths")
         << false << true << true << false << QList<int>{600, 250, 250}
         << QList<bool>{false, false, false};
-    QTest::newRow("accounts, names only") << false << false << false << false
-                                          << QList<int>{1101, 458, 458}
-                                          << QList<bool>{false, true, true};
+    QTest::newRow("accounts, names only")
+        << false << false << false << false << QList<int>{1101, 458, 458}
+        << QList<bool>{false, true, true};
     QTest::newRow("envelopes, all: 1,101 - 500 - 31")
         << true << true << true << true << QList<int>{570, 31, 250, 250}
         << QList<bool>{false, false, false, false};
@@ -263,21 +262,20 @@ void TestListViews::accountDeletion_data()
         u"You cannot delete all of the Accounts. You need at least one. If you want to delete all "
         "the existing Accounts, first create a new one, then delete the rest."_s;
     QTest::newRow("one account, yes")
-        << QStringList{u"B"_s}
-        << QStringList{u"Delete Account"_s, question.arg(u"?"_s)} << true
+        << QStringList{u"B"_s} << QStringList{u"Delete Account"_s, question.arg(u"?"_s)} << true
         << QStringList{u"A"_s, u"C"_s, u"D"_s, u"E"_s};
     QTest::newRow("two accounts, no")
-        << QStringList{u"B"_s, u"D"_s}
-        << QStringList{u"Delete Account"_s, question.arg(u"s?"_s)} << false << all;
-    QTest::newRow("the root")
-        << QStringList{u"B"_s, u"Accounts"_s}
-        << QStringList{u"Cannot Delete Account"_s, u"You cannot delete the Root Account Group."_s}
-        << true << all;
+        << QStringList{u"B"_s, u"D"_s} << QStringList{u"Delete Account"_s, question.arg(u"s?"_s)}
+        << false << all;
+    QTest::newRow("the root") << QStringList{u"B"_s, u"Accounts"_s}
+                              << QStringList{u"Cannot Delete Account"_s,
+                                             u"You cannot delete the Root Account Group."_s}
+                              << true << all;
     QTest::newRow("a group with children, all of them selected too")
         << QStringList{u"G"_s, u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s}
         << QStringList{u"Cannot Delete Account"_s, groupText} << true << all;
-    QTest::newRow("every account") << all << QStringList{u"Delete Account"_s, lastText} << true
-                                   << all;
+    QTest::newRow("every account")
+        << all << QStringList{u"Delete Account"_s, lastText} << true << all;
 }
 
 void TestListViews::accountDeletion()
@@ -351,10 +349,9 @@ void TestListViews::envelopeMenuSortsWatchdogColumnByBalance()
     EnvelopeListView* view = m_envelopePanel->view;
     view->setCurrentIndex(envelopeIndex(u"C"_s, 1));
     const QStringList texts = menuTexts(view->createContextMenu().get());
-    QCOMPARE(texts,
-             (QStringList{u"&Insert Envelope"_s, u"&Delete Envelope"_s, u"-"_s,
-                          u"Sort by Balance &Ascending"_s, u"Sort by Balance &Descending"_s,
-                          u"-"_s, u"&Zero Out"_s, u"-"_s, u"&Edit Properties"_s}));
+    QCOMPARE(texts, (QStringList{u"&Insert Envelope"_s, u"&Delete Envelope"_s, u"-"_s,
+                                 u"Sort by Balance &Ascending"_s, u"Sort by Balance &Descending"_s,
+                                 u"-"_s, u"&Zero Out"_s, u"-"_s, u"&Edit Properties"_s}));
     view->setCurrentIndex(envelopeIndex(u"C"_s, 3));
     QVERIFY(menuTexts(view->createContextMenu().get()).contains(u"Sort by Cleared &Ascending"_s));
 }
@@ -441,7 +438,8 @@ void TestListViews::webAddresses()
     };
     QStringList names;
     for (const auto& [name, url] : addresses) {
-        data().accountList.getAccountById(m_fixture->account.value(name))
+        data()
+            .accountList.getAccountById(m_fixture->account.value(name))
             ->setField(AccountField::URL, url);
         names << name;
     }
@@ -451,10 +449,9 @@ void TestListViews::webAddresses()
     m_accountPanel->view->onOpenWebsite();
     // No scheme: "https://" in front. The scheme test is case-sensitive, as stored addresses
     // are; anything but http and https is never handed to the browser.
-    QCOMPARE(m_prompter->urls, (QList<QUrl>{QUrl(u"https://bank.example/login"_s),
-                                            QUrl(u"http://old.example"_s),
-                                            QUrl(u"https://HTTPS://upper.example"_s,
-                                                 QUrl::TolerantMode)}));
+    QCOMPARE(m_prompter->urls,
+             (QList<QUrl>{QUrl(u"https://bank.example/login"_s), QUrl(u"http://old.example"_s),
+                          QUrl(u"https://HTTPS://upper.example"_s, QUrl::TolerantMode)}));
 }
 
 void TestListViews::doubleClickOpensRegisters()

@@ -94,8 +94,8 @@ void TestTreeDialogs::accountAccept_data()
     QTest::newRow("unchanged") << false << u"A"_s << true << QString() << u"A"_s;
     QTest::newRow("trailing blank counts as a change, finds itself")
         << false << u"A "_s << false << taken << u"A"_s;
-    QTest::newRow("new name trimmed") << false << u"  Wallet "_s << true << QString()
-                                      << u"Wallet"_s;
+    QTest::newRow("new name trimmed")
+        << false << u"  Wallet "_s << true << QString() << u"Wallet"_s;
     QTest::newRow("new account under a taken name") << true << u"A"_s << false << taken << u"A"_s;
 }
 
@@ -182,12 +182,13 @@ void TestTreeDialogs::envelopeAccept_data()
     QTest::addColumn<qint64>("limit"); // init's limit afterwards, cents
 
     const QString empty = u"Each Envelope must have a name. Please provide a name."_s;
-    const QString taken = u"There is already an Envelope with that name. Please enter a unique name."_s;
+    const QString taken =
+        u"There is already an Envelope with that name. Please enter a unique name."_s;
     // The dialog edits envelope A, limit 25.00; the form's limit reads 40.00.
     QTest::newRow("empty") << QString() << true << false << empty << u"A"_s << qint64(2500);
     QTest::newRow("taken") << u"C"_s << true << false << taken << u"A"_s << qint64(2500);
-    QTest::newRow("root's name taken") << u"Envelopes"_s << true << false << taken << u"A"_s
-                                       << qint64(2500);
+    QTest::newRow("root's name taken")
+        << u"Envelopes"_s << true << false << taken << u"A"_s << qint64(2500);
     QTest::newRow("unchanged, watchdog on takes the limit")
         << u"A"_s << true << true << QString() << u"A"_s << qint64(4000);
     QTest::newRow("watchdog off keeps the limit")
@@ -254,8 +255,8 @@ void TestTreeDialogs::accountSelectRefusesGroups()
     AccountSelectDialog dialog(m_accounts, true, nullptr);
     const auto select = [&](const QString& name) {
         const QModelIndex index = m_accounts->getIndexFromId(m_fixture->account.value(name));
-        dialog.accountView->selectionModel()->select(
-            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        dialog.accountView->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect |
+                                                                QItemSelectionModel::Rows);
     };
     select(u"G"_s);
     dialog.accept();
@@ -346,18 +347,24 @@ void TestTreeDialogs::heirChoices()
 void TestTreeDialogs::helpTopics()
 {
     AccountInit account{u"A"_s, AccountType::Checking, QString(), QString()};
-    AccountPropertiesDialog(account, false, nullptr).buttonBox->button(QDialogButtonBox::Help)->click();
+    AccountPropertiesDialog(account, false, nullptr)
+        .buttonBox->button(QDialogButtonBox::Help)
+        ->click();
     EnvelopeInit envelope;
-    EnvelopePropertiesDialog(envelope, false, nullptr).buttonBox->button(QDialogButtonBox::Help)->click();
-    AccountSelectDialog(m_accounts, true, nullptr).buttonBox->button(QDialogButtonBox::Help)->click();
+    EnvelopePropertiesDialog(envelope, false, nullptr)
+        .buttonBox->button(QDialogButtonBox::Help)
+        ->click();
+    AccountSelectDialog(m_accounts, true, nullptr)
+        .buttonBox->button(QDialogButtonBox::Help)
+        ->click();
     EnvelopeSelectDialog(m_envelopes, nullptr).buttonBox->button(QDialogButtonBox::Help)->click();
     EnvelopeDeleteDialog({}, nullptr).buttonBox->button(QDialogButtonBox::Help)->click();
     QStringList topics;
     for (const QUrl& url : std::as_const(m_prompter->urls))
         topics << url.path().section(u'/', -1);
-    QCOMPARE(topics, (QStringList{u"Account_Properties"_s, u"Envelope_Properties"_s,
-                                  u"Select_Account"_s, u"Select_Envelope"_s,
-                                  u"Select_Envelope"_s}));
+    QCOMPARE(topics,
+             (QStringList{u"Account_Properties"_s, u"Envelope_Properties"_s, u"Select_Account"_s,
+                          u"Select_Envelope"_s, u"Select_Envelope"_s}));
 }
 
 QTEST_MAIN(TestTreeDialogs)

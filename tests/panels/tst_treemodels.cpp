@@ -187,8 +187,8 @@ void TestTreeModels::drops_data()
         << false << QStringList{u"D"_s, u"B"_s} << -1 << QString() << QString() << move << true
         << u"Accounts"_s << QStringList{u"D"_s, u"B"_s, u"G"_s};
     QTest::newRow("other format refused")
-        << false << QStringList{u"B"_s} << 0 << u"G"_s << u"text/plain"_s << move << false
-        << u"G"_s << QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s};
+        << false << QStringList{u"B"_s} << 0 << u"G"_s << u"text/plain"_s << move << false << u"G"_s
+        << QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s};
     QTest::newRow("copy refused") << false << QStringList{u"B"_s} << 0 << u"G"_s << QString()
                                   << int(Qt::CopyAction) << false << u"G"_s
                                   << QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s};
@@ -230,7 +230,8 @@ void TestTreeModels::drops()
         mime = std::make_unique<QMimeData>();
         mime->setData(format, bytes);
     }
-    const QModelIndex target = parent.isEmpty() ? QModelIndex() : model.getIndexFromId(ids.value(parent));
+    const QModelIndex target =
+        parent.isEmpty() ? QModelIndex() : model.getIndexFromId(ids.value(parent));
     QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
 
     QCOMPARE(model.dropMimeData(mime.get(), Qt::DropAction(action), row, 0, target), accepted);
@@ -318,8 +319,7 @@ void TestTreeModels::flags()
                     .index(0, column);
     else if (!node.isEmpty())
         index = envelopeTree ? envelopeIndex(node, column) : accountIndex(node, column);
-    const Qt::ItemFlags flags =
-        envelopeTree ? envelopes().flags(index) : accounts().flags(index);
+    const Qt::ItemFlags flags = envelopeTree ? envelopes().flags(index) : accounts().flags(index);
     QCOMPARE(int(flags), expected);
 }
 
@@ -337,14 +337,14 @@ void TestTreeModels::accountData_data()
     // A has -1,234.50 uncleared; B has 2,000.00 cleared (see accountData).
     QTest::newRow("name") << u"A"_s << 0 << int(Qt::DisplayRole) << QVariant(u"A"_s);
     QTest::newRow("name to edit") << u"A"_s << 0 << int(Qt::EditRole) << QVariant(u"A"_s);
-    QTest::newRow("negative balance") << u"A"_s << 1 << int(Qt::DisplayRole)
-                                      << QVariant(u"-1,234.50"_s);
+    QTest::newRow("negative balance")
+        << u"A"_s << 1 << int(Qt::DisplayRole) << QVariant(u"-1,234.50"_s);
     QTest::newRow("negative balance red") << u"A"_s << 1 << int(Qt::ForegroundRole) << red;
-    QTest::newRow("uncleared not in cleared") << u"A"_s << 2 << int(Qt::DisplayRole)
-                                              << QVariant(u"0.00"_s);
+    QTest::newRow("uncleared not in cleared")
+        << u"A"_s << 2 << int(Qt::DisplayRole) << QVariant(u"0.00"_s);
     QTest::newRow("cleared zero not red") << u"A"_s << 2 << int(Qt::ForegroundRole) << none;
-    QTest::newRow("group sums its subtree") << u"G"_s << 1 << int(Qt::DisplayRole)
-                                            << QVariant(u"765.50"_s);
+    QTest::newRow("group sums its subtree")
+        << u"G"_s << 1 << int(Qt::DisplayRole) << QVariant(u"765.50"_s);
     QTest::newRow("group positive not red") << u"G"_s << 1 << int(Qt::ForegroundRole) << none;
     QTest::newRow("root cleared") << u"Accounts"_s << 2 << int(Qt::DisplayRole)
                                   << QVariant(u"2,000.00"_s);
@@ -367,8 +367,8 @@ void TestTreeModels::accountData()
     t.accountStatus = 3;
     data().xManager.updateXItem(t);
 
-    const QModelIndex index = node == "Accounts"_L1 ? accounts().index(0, column)
-                                                     : accountIndex(node, column);
+    const QModelIndex index =
+        node == "Accounts"_L1 ? accounts().index(0, column) : accountIndex(node, column);
     QCOMPARE(accounts().data(index, role), expected);
 }
 
@@ -404,9 +404,9 @@ void TestTreeModels::envelopeData_data()
         << u"A"_s << 3 << int(Qt::DisplayRole) << none << QString();
     QTest::newRow("watchdog column has no text")
         << u"A"_s << 1 << int(Qt::DisplayRole) << none << QString();
-    QTest::newRow("watchdog aligned left") << u"A"_s << 1 << int(Qt::TextAlignmentRole)
-                                           << QVariant(int(Qt::AlignLeft | Qt::AlignVCenter))
-                                           << QString();
+    QTest::newRow("watchdog aligned left")
+        << u"A"_s << 1 << int(Qt::TextAlignmentRole)
+        << QVariant(int(Qt::AlignLeft | Qt::AlignVCenter)) << QString();
 }
 
 void TestTreeModels::envelopeData()
@@ -432,8 +432,8 @@ void TestTreeModels::envelopeData()
     m_fixture->simple(account, m_fixture->envelope.value(u"B"_s), -3000);
     m_fixture->simple(account, c.getId(), -500);
 
-    const QModelIndex index = node == "Envelopes"_L1 ? envelopes().index(0, column)
-                                                      : envelopeIndex(node, column);
+    const QModelIndex index =
+        node == "Envelopes"_L1 ? envelopes().index(0, column) : envelopeIndex(node, column);
     const QVariant value = envelopes().data(index, role);
     if (role == Qt::DecorationRole)
         QCOMPARE(iconName(value), icon);
@@ -446,8 +446,7 @@ void TestTreeModels::bundleWarningSettingReadAtEveryCall()
     const int a = m_fixture->envelope.value(u"A"_s);
     m_fixture->simple(m_fixture->account.value(u"A"_s), a, 100);
     QCOMPARE(iconName(envelopeIndex(u"A"_s).data(Qt::DecorationRole)), u"bundle-warn"_s);
-    data().settings.setSetting(BrelvoSettingsBin::App, u"EnvelopeListView.bundleWarnings"_s,
-                               false);
+    data().settings.setSetting(BrelvoSettingsBin::App, u"EnvelopeListView.bundleWarnings"_s, false);
     QCOMPARE(iconName(envelopeIndex(u"A"_s).data(Qt::DecorationRole)), u"bundle"_s);
 }
 

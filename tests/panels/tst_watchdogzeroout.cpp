@@ -103,7 +103,9 @@ void TestWatchdogZeroOut::init()
     m_panel = new EnvelopeListWidget(m_fixture->window.get());
     m_view = m_panel->view;
     m_model = m_panel->model;
-    m_view->today = []() { return QDate(2024, 5, 20); };
+    m_view->today = []() {
+        return QDate(2024, 5, 20);
+    };
     m_alerts.clear();
     m_answers.clear();
     m_silence = false;
@@ -118,8 +120,7 @@ void TestWatchdogZeroOut::cleanup()
 }
 
 // The watchdog's messages: recorded and answered from m_answers.
-static DialogScript::Action watchdogAnswer(QStringList& alerts, QList<bool>& answers,
-                                           bool& silence)
+static DialogScript::Action watchdogAnswer(QStringList& alerts, QList<bool>& answers, bool& silence)
 {
     return [&alerts, &answers, &silence](QDialog& dialog) {
         auto& box = static_cast<MessageBoxDialog&>(dialog);
@@ -196,12 +197,12 @@ void TestWatchdogZeroOut::silencedStaysSilent()
     m_view->doIdleAction();
     QCOMPARE(m_alerts.size(), 1);
     // The "!" column still shows the state.
-    QCOMPARE(m_model->data(m_model->getIndexFromId(id(u"C"_s)).siblingAtColumn(1),
-                           Qt::DecorationRole)
-                 .value<QIcon>()
-                 .pixmap(32)
-                 .toImage(),
-             QIcon(u":/Images/woof.png"_s).pixmap(32).toImage());
+    QCOMPARE(
+        m_model->data(m_model->getIndexFromId(id(u"C"_s)).siblingAtColumn(1), Qt::DecorationRole)
+            .value<QIcon>()
+            .pixmap(32)
+            .toImage(),
+        QIcon(u":/Images/woof.png"_s).pixmap(32).toImage());
 }
 
 void TestWatchdogZeroOut::nameShownLiterally()
@@ -269,10 +270,8 @@ void TestWatchdogZeroOut::amounts_data()
     QTest::newRow("as-of date leaves later records out")
         << QStringList{u"A"_s} << QStringList{u"A"_s} << QList<qint64>{1000};
     QTest::newRow("a child's records are its own")
-        << QStringList{u"A"_s, u"B"_s} << QStringList{u"B"_s, u"A"_s}
-        << QList<qint64>{700, 1000};
-    QTest::newRow("negative") << QStringList{u"C"_s} << QStringList{u"C"_s}
-                              << QList<qint64>{-300};
+        << QStringList{u"A"_s, u"B"_s} << QStringList{u"B"_s, u"A"_s} << QList<qint64>{700, 1000};
+    QTest::newRow("negative") << QStringList{u"C"_s} << QStringList{u"C"_s} << QList<qint64>{-300};
     QTest::newRow("deepest first, else as selected")
         << QStringList{u"C"_s, u"A"_s, u"B"_s} << QStringList{u"B"_s, u"C"_s, u"A"_s}
         << QList<qint64>{700, -300, 1000};
@@ -298,8 +297,7 @@ void TestWatchdogZeroOut::amounts()
         QCOMPARE(entries[i].id, id(order[i]));
         QCOMPARE(entries[i].amount, KvDecimal::fromCount(amounts[i]));
     }
-    const XTemplate transfer =
-        EnvelopeListView::zeroOutTransfer(entries, 0, QDate(2024, 5, 31));
+    const XTemplate transfer = EnvelopeListView::zeroOutTransfer(entries, 0, QDate(2024, 5, 31));
     QCOMPARE(transfer.type, XTemplateType::EnvMult);
     QCOMPARE(transfer.envelope, 0);
     QCOMPARE(transfer.code, u"xfer"_s);
@@ -353,8 +351,8 @@ void TestWatchdogZeroOut::zeroOutBooksAfterConfirmation()
     scriptZeroOut(QDate(2024, 4, 30), u"C"_s);
     m_view->onZeroEnvelopes();
 
-    QCOMPARE(m_dialogs->shown, (QStringList{u"SelectDateDialog"_s, u"EnvelopeSelectDialog"_s,
-                                            u"XItemDialog"_s}));
+    QCOMPARE(m_dialogs->shown,
+             (QStringList{u"SelectDateDialog"_s, u"EnvelopeSelectDialog"_s, u"XItemDialog"_s}));
     // B keeps only what came after the date; A is left at 0; C got the sum.
     QCOMPARE(envelope(u"B"_s).getBalance(), KvDecimal::fromCount(900));
     QCOMPARE(envelope(u"A"_s).getXCount(false), 2);

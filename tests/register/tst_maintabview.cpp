@@ -164,9 +164,8 @@ void TestMainTabView::keys_data()
     QTest::newRow("Ctrl+F4") << int(Qt::Key_F4) << int(Qt::ControlModifier) << 2;
     QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << 2;
     QTest::newRow("Shift+Escape") << int(Qt::Key_Escape) << int(Qt::ShiftModifier) << 2;
-    QTest::newRow("Ctrl+Shift+W is the tab widget's") << int(Qt::Key_W)
-                                                      << int(Qt::ControlModifier | Qt::ShiftModifier)
-                                                      << 3;
+    QTest::newRow("Ctrl+Shift+W is the tab widget's")
+        << int(Qt::Key_W) << int(Qt::ControlModifier | Qt::ShiftModifier) << 3;
     QTest::newRow("W alone") << int(Qt::Key_W) << int(Qt::NoModifier) << 3;
 }
 
@@ -214,10 +213,10 @@ void TestMainTabView::renameRetitlesAndDeletionCloses()
     QCOMPARE(m_tabs->tabText(0), u"Wallet    "_s);
     QCOMPARE(m_tabs->tabIcon(0).pixmap(25).toImage(),
              QIcon(u":/Images/cash.png"_s).pixmap(25).toImage());
-    QCOMPARE(qobject_cast<XAccountView*>(m_tabs->widget(0))->labelAccountName->text(),
-             u"Wallet"_s);
-    data().envelopeList.getEnvelopeById(envelope(u"C"_s))->setField(EnvelopeField::Name,
-                                                                   u"Household Bills"_s);
+    QCOMPARE(qobject_cast<XAccountView*>(m_tabs->widget(0))->labelAccountName->text(), u"Wallet"_s);
+    data()
+        .envelopeList.getEnvelopeById(envelope(u"C"_s))
+        ->setField(EnvelopeField::Name, u"Household Bills"_s);
     QCOMPARE(m_tabs->tabText(1), u"Household Bills"_s);
 
     QPointer<QWidget> envelopePage = m_tabs->widget(1);
