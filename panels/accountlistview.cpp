@@ -42,11 +42,8 @@ bool AccountListView::isMoneyColumn(int column) const
 
 void AccountListView::resetColumns()
 {
-    const QRect area = viewport()->rect();
-    const int width = area.right() - area.left() + 1;
-    const double money = colWidthMoney * width /
-                         (colWidthLabel + (displayBalance ? colWidthMoney : 0) +
-                          (displayRecBalance ? colWidthMoney : 0));
+    const int width = viewportWidth();
+    const double money = moneyWidth(width);
     resizing = true;
     setColumnWidth(0, int(width - (displayBalance ? money : 0) - (displayRecBalance ? money : 0)));
     setColumnWidth(1, int(money));
@@ -72,47 +69,19 @@ std::unique_ptr<QMenu> AccountListView::createContextMenu()
             model()->headerData(currentIndex().column(), Qt::Horizontal).toString();
         menu->addSeparator();
         menu->addAction(tr("Sort by %0 &Ascending").arg(header), this,
-                        &AccountListView::doSortAscending);
+                        &BrelvoListView::doSortAscending);
         menu->addAction(tr("Sort by %0 &Descending").arg(header), this,
-                        &AccountListView::doSortDescending);
+                        &BrelvoListView::doSortDescending);
     }
     menu->addSeparator();
     menu->addAction(tr("&Edit Properties"), this, &AccountListView::doEditProperties);
     return menu;
 }
 
-void AccountListView::contextMenuEvent(QContextMenuEvent* event)
-{
-    const std::unique_ptr<QMenu> menu = createContextMenu();
-    runMenu(menu.get(), event->globalPos());
-    event->accept();
-}
-
-void AccountListView::doSortAscending()
-{
-    sortSelected(Qt::AscendingOrder);
-}
-
-void AccountListView::doSortDescending()
-{
-    sortSelected(Qt::DescendingOrder);
-}
-
-void AccountListView::sortSelected(Qt::SortOrder order)
-{
-    setFocus(Qt::OtherFocusReason);
-    const int column = currentIndex().column();
-    // The root sorts its whole tree; any other group only its own children.
-    for (int id : selectedIds())
-        accountModel()->doSort(id, column, order, id == 0);
-}
-
 void AccountListView::onInsertAccount()
 {
     setFocus(Qt::OtherFocusReason);
-    if (!selectionModel()->hasSelection())
-        setCurrentIndex(model()->index(0, 0));
-    const QList<int> ids = selectedIds();
+    const QList<int> ids = selectedIdsOrRoot();
     if (ids.isEmpty())
         return;
     int id = ids.constFirst();
@@ -128,9 +97,7 @@ void AccountListView::onInsertAccount()
 void AccountListView::onInsertAccountGroup()
 {
     setFocus(Qt::OtherFocusReason);
-    if (!selectionModel()->hasSelection())
-        setCurrentIndex(model()->index(0, 0));
-    const QList<int> ids = selectedIds();
+    const QList<int> ids = selectedIdsOrRoot();
     if (ids.isEmpty())
         return;
     const int id = ids.constFirst();

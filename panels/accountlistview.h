@@ -19,9 +19,7 @@ public:
 
     void resetColumns() override;
 
-    // The context menu for the present current index and selection; null without a current
-    // index. Sort entries only when every selected node is a group.
-    std::unique_ptr<QMenu> createContextMenu();
+    std::unique_ptr<QMenu> createContextMenu() override;
 
 public slots:
     // Inserts an account at the top of the selected group (or the selected account's group,
@@ -33,8 +31,6 @@ public slots:
     void onDeleteAccount();
     // Runs the account balance report over the shared model.
     void onPrint();
-    void doSortAscending();
-    void doSortDescending();
     // One property dialog per selected node; the first cancel ends the command.
     void doEditProperties();
     // Opens each selected account's web address ("https://" put in front of one that holds no
@@ -43,10 +39,8 @@ public slots:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
     bool isMoneyColumn(int column) const override;
 
 private:
     AccountListModel* accountModel() const;
-    void sortSelected(Qt::SortOrder order);
 };

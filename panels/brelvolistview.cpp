@@ -3,6 +3,7 @@
 #include "brelvotreemodel.h"
 #include "mainwindowbase.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
 
@@ -104,10 +105,49 @@ BrelvoTreeModel* BrelvoListView::treeModel() const
     return qobject_cast<BrelvoTreeModel*>(model());
 }
 
-void BrelvoListView::runMenu(QMenu* menu, const QPoint& globalPos)
+void BrelvoListView::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (menu)
-        menu->exec(globalPos);
+    if (const std::unique_ptr<QMenu> menu = createContextMenu())
+        menu->exec(event->globalPos());
+    event->accept();
+}
+
+int BrelvoListView::viewportWidth() const
+{
+    const QRect area = viewport()->rect();
+    return area.right() - area.left() + 1;
+}
+
+double BrelvoListView::moneyWidth(int width) const
+{
+    return colWidthMoney * width /
+           (colWidthLabel + (displayBalance ? colWidthMoney : 0) +
+            (displayRecBalance ? colWidthMoney : 0));
+}
+
+QList<int> BrelvoListView::selectedIdsOrRoot()
+{
+    if (!selectionModel()->hasSelection())
+        setCurrentIndex(model()->index(0, 0));
+    return selectedIds();
+}
+
+void BrelvoListView::doSortAscending()
+{
+    sortSelected(Qt::AscendingOrder);
+}
+
+void BrelvoListView::doSortDescending()
+{
+    sortSelected(Qt::DescendingOrder);
+}
+
+void BrelvoListView::sortSelected(Qt::SortOrder order)
+{
+    setFocus(Qt::OtherFocusReason);
+    const int column = currentIndex().column();
+    for (int id : selectedIds())
+        treeModel()->doSort(id, column, order, id == 0);
 }
 
 void BrelvoListView::resizeEvent(QResizeEvent* event)

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class BrelvoTreeModel;
 class QMenu;
 
@@ -28,6 +30,9 @@ public:
     // Sets the column widths from the weights and the viewport's width, and shows or hides
     // the columns by the display switches.
     virtual void resetColumns() = 0;
+    // The context menu for the present current index and selection; null without a current
+    // index.
+    virtual std::unique_ptr<QMenu> createContextMenu() = 0;
 
     bool displayBalance = true;
     bool displayRecBalance = false;
@@ -45,6 +50,10 @@ public slots:
     // Runs on every model reset: the base reset, then the stored expanded state, then an
     // unsorted header (which asks the model to sort by column -1: nothing moves).
     void reset() override;
+    // Sort the children of each selected node by the current index's column: the root its
+    // whole tree, any other node only its own children.
+    void doSortAscending();
+    void doSortDescending();
 
 protected:
     // area: the settings area, the derived view's class name.
@@ -60,13 +69,24 @@ protected:
     virtual bool isMoneyColumn(int column) const = 0;
     // The settings key of a name in the view's area.
     QString key(const char* name) const;
-    // Runs a context menu built by a derived view at the event's position.
-    void runMenu(QMenu* menu, const QPoint& globalPos);
+    // The viewport's width in pixels and the width of one money column for it, from the
+    // weights of the shown columns.
+    int viewportWidth() const;
+    double moneyWidth(int width) const;
+    // The selected ids; with nothing selected the root becomes current first (the insert
+    // commands' rule).
+    QList<int> selectedIdsOrRoot();
+
+    // Runs the menu of createContextMenu at the event's position; the event counts as handled
+    // with or without a menu.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool resizing = false; // resetColumns is setting the widths
 
 private:
+    void sortSelected(Qt::SortOrder order);
+
     QString m_area;
 };

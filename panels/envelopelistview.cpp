@@ -60,11 +60,8 @@ void EnvelopeListView::setSettings()
 
 void EnvelopeListView::resetColumns()
 {
-    const QRect area = viewport()->rect();
-    const int width = area.right() - area.left() + 1;
-    const double money = colWidthMoney * width /
-                         (colWidthLabel + (displayBalance ? colWidthMoney : 0) +
-                          (displayRecBalance ? colWidthMoney : 0));
+    const int width = viewportWidth();
+    const double money = moneyWidth(width);
     // Unlike the account view, the money width is cut to whole pixels before it is taken from
     // the name column.
     const int whole = int(money);
@@ -93,9 +90,9 @@ std::unique_ptr<QMenu> EnvelopeListView::createContextMenu()
     if (header == "!"_L1)
         header = tr("Balance");
     menu->addAction(tr("Sort by %0 &Ascending").arg(header), this,
-                    &EnvelopeListView::doSortAscending);
+                    &BrelvoListView::doSortAscending);
     menu->addAction(tr("Sort by %0 &Descending").arg(header), this,
-                    &EnvelopeListView::doSortDescending);
+                    &BrelvoListView::doSortDescending);
     menu->addSeparator();
     menu->addAction(tr("&Zero Out"), this, &EnvelopeListView::onZeroEnvelopes);
     menu->addSeparator();
@@ -103,37 +100,10 @@ std::unique_ptr<QMenu> EnvelopeListView::createContextMenu()
     return menu;
 }
 
-void EnvelopeListView::contextMenuEvent(QContextMenuEvent* event)
-{
-    const std::unique_ptr<QMenu> menu = createContextMenu();
-    runMenu(menu.get(), event->globalPos());
-    event->accept();
-}
-
-void EnvelopeListView::doSortAscending()
-{
-    sortSelected(Qt::AscendingOrder);
-}
-
-void EnvelopeListView::doSortDescending()
-{
-    sortSelected(Qt::DescendingOrder);
-}
-
-void EnvelopeListView::sortSelected(Qt::SortOrder order)
-{
-    setFocus(Qt::OtherFocusReason);
-    const int column = currentIndex().column();
-    for (int id : selectedIds())
-        envelopeModel()->doSort(id, column, order, id == 0);
-}
-
 void EnvelopeListView::onInsertEnvelope()
 {
     setFocus(Qt::OtherFocusReason);
-    if (!selectionModel()->hasSelection())
-        setCurrentIndex(model()->index(0, 0));
-    const QList<int> ids = selectedIds();
+    const QList<int> ids = selectedIdsOrRoot();
     if (ids.isEmpty())
         return;
     // The new envelope always goes below the selected one.

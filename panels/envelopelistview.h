@@ -38,8 +38,7 @@ public:
     void setSettings() override;
     void resetColumns() override;
 
-    // The context menu for the present current index; null without one.
-    std::unique_ptr<QMenu> createContextMenu();
+    std::unique_ptr<QMenu> createContextMenu() override;
 
     // The as-of date a zero-out proposes on `today`: today when it is the last day of its
     // month, else the last day of the month before.
@@ -72,16 +71,12 @@ public slots:
     // transaction dialog, which books it only when the user confirms.
     void onZeroEnvelopes();
     void doPrintAction(QAction* action);
-    void doSortAscending();
-    void doSortDescending();
     void doEditProperties();
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
     bool isMoneyColumn(int column) const override;
 
 private:
     EnvelopeListModel* envelopeModel() const;
-    void sortSelected(Qt::SortOrder order);
 };
