@@ -85,6 +85,7 @@ private slots:
     void deleteEnvelopesAsks_data();
     void deleteEnvelopesAsks();
     void deleteEnvelopeWithChildrenGoesToHeir();
+    void deletionFromOutsideResetsAroundIt();
 
 private:
     AccountListModel& accounts() { return *m_accounts; }
@@ -770,6 +771,29 @@ void TestTreeModels::deleteEnvelopeWithChildrenGoesToHeir()
     QCOMPARE(data().envelopeList.getRoot().getXCount(false), 1);
     QVERIFY(reset.count() >= 1);
     QVERIFY(!envelopes().isBusy());
+}
+
+void TestTreeModels::deletionFromOutsideResetsAroundIt()
+{
+    // A deletion the model did not start is announced while the envelope is still in the
+    // tree: the views must not lay themselves out over it before it has gone.
+    const int a = m_fixture->envelope.value(u"A"_s);
+    m_fixture->simple(m_fixture->account.value(u"B"_s), a, 1200);
+    BrelvoTreeView view;
+    view.setModel(&envelopes());
+    QSignalSpy aboutToReset(&envelopes(), &QAbstractItemModel::modelAboutToBeReset);
+    QSignalSpy reset(&envelopes(), &QAbstractItemModel::modelReset);
+    bool goneAtReset = false;
+    connect(&envelopes(), &QAbstractItemModel::modelReset, this,
+            [&]() { goneAtReset = !data().envelopeList.envelopeExists(a); });
+    data().envelopeList.deleteEnvelope(a, m_fixture->envelope.value(u"C"_s));
+    QCOMPARE(aboutToReset.count(), 1);
+    QCOMPARE(reset.count(), 1);
+    QVERIFY(goneAtReset);
+    QVERIFY(!envelopes().isBusy());
+    view.expandAll();
+    QCOMPARE(envelopes().rowCount(envelopes().index(0, 0)), 1);
+    QCOMPARE(m_fixture->envelopeChildren(m_fixture->envelope.value(u"C"_s)), QStringList{u"B"_s});
 }
 
 QTEST_MAIN(TestTreeModels)
