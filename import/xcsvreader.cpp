@@ -1,0 +1,385 @@
+#include "xcsvreader.h"
+
+#include <QStringView>
+
+#include <new>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// Calls line(view) for every line of the text, without its "\n".
+template <typename Line>
+void forEachLine(QStringView text, Line line)
+{
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        line(text.sliced(start, end - start));
+        start = end + 1;
+    }
+}
+
+// The number of fields of a line: one more than its commas outside quotes.
+qsizetype fieldCount(QStringView line)
+{
+    qsizetype count = 1;
+    bool quoted = false;
+    for (const QChar c : line) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (c == u',' && !quoted)
+            ++count;
+    }
+    return count;
+}
+
+// Whether the quoted comma at `at` is a decimal mark: one or two digits follow it and end the
+// number, with no point after them ("4,50", not "1,234" or "1,23.4").
+bool isDecimalComma(QStringView line, qsizetype at)
+{
+    qsizetype end = at + 1;
+    while (end < line.size() && isAsciiDigit(line.at(end)))
+        ++end;
+    const qsizetype digits = end - at - 1;
+    return digits >= 1 && digits <= 2 && (end == line.size() || line.at(end) != u'.');
+}
+
+// Calls field(column, raw) for each field of the line, in order. Quotes group: a comma inside
+// them separates nothing. A quoted comma after a digit is a thousands separator and is
+// dropped, unless it is a decimal mark, which stays; any other quoted comma becomes a blank.
+// Every "~" is dropped. The quotes themselves stay in the raw text.
+template <typename Field>
+void forEachField(QStringView line, QString& buffer, Field field)
+{
+    if (!line.contains(u'"') && !line.contains(u'~')) {
+        int column = 0;
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= line.size(); ++i) {
+            if (i == line.size() || line.at(i) == u',') {
+                field(column++, line.sliced(start, i - start));
+                start = i + 1;
+            }
+        }
+        return;
+    }
+    buffer.clear();
+    int column = 0;
+    bool quoted = false;
+    QChar previous; // the character before, as the quote rule has left it
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c == u'~') {
+            previous = c;
+            continue;
+        }
+        if (c == u',' && !quoted) {
+            field(column++, QStringView(buffer));
+            buffer.clear();
+            previous = c;
+            continue;
+        }
+        if (c == u',') {
+            if (!previous.isDigit()) {
+                buffer += u' ';
+                previous = u' ';
+            } else if (isDecimalComma(line, i)) {
+                buffer += c;
+                previous = c;
+            } else {
+                previous = u'~';
+            }
+            continue;
+        }
+        if (c == u'"')
+            quoted = !quoted;
+        buffer += c;
+        previous = c;
+    }
+    field(column, QStringView(buffer));
+}
+
+// A raw field as it is scored and read: quotes removed, trimmed, every "--" removed, runs of
+// blanks made one, XML entities resolved.
+QString cleanField(QStringView raw)
+{
+    const bool plain = !raw.contains(u'"') && !raw.contains(u"--") && !raw.contains(u"  ") &&
+                       !raw.contains(u'&') &&
+                       (raw.isEmpty() || (!raw.front().isSpace() && !raw.back().isSpace()));
+    if (plain)
+        return raw.toString();
+    QString text = raw.toString();
+    text.remove(u'"');
+    text = text.trimmed();
+    text.remove(u"--"_s);
+    if (text.contains(u"  "_s)) {
+        QString single;
+        single.reserve(text.size());
+        for (const QChar c : std::as_const(text)) {
+            if (c != u' ' || !single.endsWith(u' '))
+                single += c;
+        }
+        text = single;
+    }
+    return xmlDecode(text);
+}
+
+// The upper-cased field when it may be a header word (none is longer than 11 characters).
+QString headerWord(const QString& field)
+{
+    return field.size() <= 11 ? field.toUpper() : QString();
+}
+
+// The amount rule's raw value of a field that is no header word.
+int amountShape(const QString& field)
+{
+    QString t = XStatementText::normalizeAmount(field);
+    t.remove(u'$');
+    t.remove(u',');
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    if (i < n && (t.at(i) == u'+' || t.at(i) == u'-'))
+        ++i;
+    const qsizetype wholeStart = i;
+    while (i < n && isAsciiDigit(t.at(i)))
+        ++i;
+    if (i == wholeStart)
+        return 0;
+    if (i == n)
+        return 10;
+    if (t.at(i) != u'.')
+        return 0;
+    const qsizetype decimalsStart = ++i;
+    while (i < n && isAsciiDigit(t.at(i)))
+        ++i;
+    if (i != n)
+        return 0;
+    return i - decimalsStart == 2 ? 30 : 10;
+}
+
+// One dated field of a kept row, remembered from the scoring so the date column's dates are
+// not read twice.
+struct DatedField
+{
+    int column;
+    QDate date;
+};
+
+} // namespace
+
+std::vector<XImportItem> XCSVReader::parse(const QString& path, bool dayFirst, const QDate& today)
+{
+    return parseBytes(XStatementText::readFile(path), dayFirst, today);
+}
+
+std::vector<XImportItem> XCSVReader::parseBytes(const QByteArray& bytes, bool dayFirst,
+                                                const QDate& today)
+{
+    m_dates = XStatementDates(dayFirst, today);
+    try {
+        QString text = XStatementText::decode(bytes);
+        // Every line end becomes "\n"; a row is broken in two at each "$,".
+        text.replace(u"\r\n"_s, u"\r"_s);
+        text.replace(u'\r', u'\n');
+        text.replace(u"$,"_s, u"\n,"_s);
+
+        // First reading: score the columns.
+        std::vector<CSVScoreStruct> table; // grows to the last column holding a field
+        qsizetype columns = 0;             // the first kept row's field count
+        bool malformed = false;
+        std::vector<DatedField> dated;
+        std::vector<std::size_t> rowDated; // each kept row's first entry in dated
+        QString buffer;
+        forEachLine(text, [&](QStringView line) {
+            if (malformed)
+                return;
+            const qsizetype count = fieldCount(line);
+            if (count < 3)
+                return;
+            if (columns == 0)
+                columns = count;
+            rowDated.push_back(dated.size());
+            forEachField(line, buffer, [&](int column, QStringView raw) {
+                if (raw.isEmpty() || malformed)
+                    return;
+                if (column >= columns) {
+                    malformed = true;
+                    return;
+                }
+                const Scores s = scoreField(cleanField(raw), column);
+                if (std::size_t(column) >= table.size())
+                    table.resize(std::size_t(column) + 1);
+                CSVScoreStruct& totals = table[std::size_t(column)];
+                totals.date += s.date;
+                totals.amount += s.amount;
+                totals.code += s.code;
+                totals.payee += s.payee;
+                totals.memo += s.memo;
+                if (s.parsed.isValid())
+                    dated.push_back(DatedField{column, s.parsed});
+            });
+        });
+        if (malformed)
+            return {};
+        rowDated.push_back(dated.size());
+
+        int chosen[5] = {-1, -1, -1, -1, -1};
+        for (const int role : {DateRole, AmountRole, PayeeRole, CodeRole, MemoRole}) {
+            int column = 0;
+            if (bestScore(table, role, column))
+                chosen[role] = column;
+        }
+
+        // Second reading: the lines, from the chosen columns of every kept row.
+        std::vector<XImportItem> items;
+        std::size_t row = 0;
+        forEachLine(text, [&](QStringView line) {
+            if (fieldCount(line) < 3)
+                return;
+            XImportItem item;
+            QString code;
+            forEachField(line, buffer, [&](int column, QStringView raw) {
+                if (raw.isEmpty())
+                    return;
+                if (column == chosen[AmountRole])
+                    item.amount = XStatementText::readAmount(cleanField(raw));
+                else if (column == chosen[PayeeRole])
+                    item.payee = cleanField(raw);
+                else if (column == chosen[MemoRole])
+                    item.memo = cleanField(raw);
+                else if (column == chosen[CodeRole])
+                    code = cleanField(raw);
+            });
+            for (std::size_t i = rowDated[row]; i < rowDated[row + 1]; ++i) {
+                if (dated[i].column == chosen[DateRole])
+                    item.date = dated[i].date;
+            }
+            ++row;
+            if (!item.date.isValid())
+                return;
+            item.checkNo = parseCheckNo(code);
+            if (item.checkNo.isEmpty() && item.payee.toUpper().contains("CHECK"_L1))
+                item.checkNo = parseCheckNo(item.payee);
+            if (item.checkNo.isEmpty() && item.memo.toUpper().contains("CHECK"_L1))
+                item.checkNo = parseCheckNo(item.memo);
+            items.push_back(std::move(item));
+        });
+        return items;
+    } catch (...) {
+        // Running out of memory on a hostile file ends this read, not the program.
+        return {};
+    }
+}
+
+XCSVReader::Scores XCSVReader::scoreField(const QString& field, int column)
+{
+    const int place = 10 - column;
+    const auto placed = [place](qint64 raw) {
+        return raw == 0 ? 0 : int(raw + place);
+    };
+    const QString word = headerWord(field);
+
+    Scores s;
+    s.parsed = parseDate(field);
+    s.date = placed(s.parsed.isValid()                         ? 10
+                    : (word == "DATE"_L1 || word == "POST"_L1) ? 100000
+                                                               : 0);
+    s.amount = placed(word == "AMOUNT"_L1 ? 100000 : amountShape(field));
+    s.code = placed(s.date == 0 && field.size() < 15 ? 10 : 0);
+    const qint64 text = s.date == 0 && s.amount == 0 ? field.size() : 0;
+    s.payee = placed((word == "PAYABLE TO"_L1 || word == "DESCRIPTION"_L1 ? 100000 : 0) + text);
+    s.memo = placed((word == "MEMO"_L1 ? 100000 : 0) + text);
+    return s;
+}
+
+int XCSVReader::scoreDate(const QString& field, int column)
+{
+    return scoreField(field, column).date;
+}
+
+int XCSVReader::scoreAmnt(const QString& field, int column)
+{
+    return scoreField(field, column).amount;
+}
+
+int XCSVReader::scoreCode(const QString& field, int column)
+{
+    return scoreField(field, column).code;
+}
+
+int XCSVReader::scorePyto(const QString& field, int column)
+{
+    return scoreField(field, column).payee;
+}
+
+int XCSVReader::scoreMemo(const QString& field, int column)
+{
+    return scoreField(field, column).memo;
+}
+
+bool XCSVReader::bestScore(std::vector<CSVScoreStruct>& table, int role, int& column)
+{
+    if (table.empty() || role < DateRole || role > MemoRole)
+        return false;
+    const auto total = [role](CSVScoreStruct& s) -> qint64& {
+        switch (role) {
+        case DateRole:
+            return s.date;
+        case AmountRole:
+            return s.amount;
+        case CodeRole:
+            return s.code;
+        case PayeeRole:
+            return s.payee;
+        default:
+            return s.memo;
+        }
+    };
+    std::size_t best = 0;
+    for (std::size_t c = 1; c < table.size(); ++c) {
+        if (total(table[c]) > total(table[best]))
+            best = c;
+    }
+    CSVScoreStruct& winner = table[best];
+    if (total(winner) <= 0)
+        return false;
+    const qint64 kept = total(winner);
+    winner = CSVScoreStruct();
+    total(winner) = kept;
+    column = int(best);
+    return true;
+}
+
+QDate XCSVReader::parseDate(const QString& field)
+{
+    if (field.isEmpty())
+        return {};
+    for (const QChar c : field) {
+        if (!isAsciiDigit(c) && c != u'/' && c != u'-')
+            return {};
+    }
+    return m_dates.read(field);
+}
+
+QString XCSVReader::parseCheckNo(const QString& text)
+{
+    QString blanked = text;
+    blanked.replace(u'~', u' ');
+    blanked.replace(u'_', u' ');
+    for (const QStringView part : QStringView(blanked).tokenize(u' ')) {
+        if (part.contains(u'.'))
+            continue;
+        bool ok = false;
+        const qint64 number = part.toLongLong(&ok, 10);
+        if (ok && number >= 1 && number <= 2147483647)
+            return QString::number(number);
+    }
+    return {};
+}
