@@ -107,14 +107,15 @@ void forEachField(QStringView line, QString& buffer, Field field)
 }
 
 // A raw field as it is scored and read: quotes removed, trimmed, every "--" removed, runs of
-// blanks made one, XML entities resolved.
-QString cleanField(QStringView raw)
+// blanks made one, XML entities resolved. Most fields need none of it and are handed back as
+// they are; the others are cleaned into storage.
+QStringView cleanField(QStringView raw, QString& storage)
 {
     const bool plain = !raw.contains(u'"') && !raw.contains(u"--") && !raw.contains(u"  ") &&
                        !raw.contains(u'&') &&
                        (raw.isEmpty() || (!raw.front().isSpace() && !raw.back().isSpace()));
     if (plain)
-        return raw.toString();
+        return raw;
     QString text = raw.toString();
     text.remove(u'"');
     text = text.trimmed();
@@ -128,18 +129,43 @@ QString cleanField(QStringView raw)
         }
         text = single;
     }
-    return xmlDecode(text);
+    storage = xmlDecode(text);
+    return storage;
 }
 
-// The upper-cased field when it may be a header word (none is longer than 11 characters).
-QString headerWord(const QString& field)
+QString cleanField(QStringView raw)
 {
-    return field.size() <= 11 ? field.toUpper() : QString();
+    QString storage;
+    return cleanField(raw, storage).toString();
+}
+
+// Whether the field, upper-cased, is the header word (given in upper case).
+bool isHeaderWord(QStringView field, QLatin1StringView word)
+{
+    // Nothing upper-cases into a plain letter from more than one unit.
+    if (field.size() > word.size())
+        return false;
+    bool ascii = true;
+    for (const QChar c : field) {
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    // Upper-casing can change the length of other text (a sharp s becomes "SS").
+    if (!ascii)
+        return field.toString().toUpper() == word;
+    return field.size() == word.size() && field.compare(word, Qt::CaseInsensitive) == 0;
 }
 
 // The amount rule's raw value of a field that is no header word.
-int amountShape(const QString& field)
+int amountShape(QStringView field)
 {
+    // Only these can start an amount; most text is refused here, before any copy.
+    const QStringView start = field.trimmed();
+    if (start.isEmpty() ||
+        !(isAsciiDigit(start.front()) || QStringView(u"+-$(.,").contains(start.front())))
+        return 0;
     QString t = XStatementText::normalizeAmount(field);
     t.remove(u'$');
     t.remove(u',');
@@ -176,15 +202,16 @@ struct DatedField
 
 std::vector<XImportItem> XCSVReader::parse(const QString& path, bool dayFirst, const QDate& today)
 {
-    return parseBytes(XStatementText::readFile(path), dayFirst, today);
+    QByteArray bytes = XStatementText::readFile(path);
+    return parseBytes(std::move(bytes), dayFirst, today);
 }
 
-std::vector<XImportItem> XCSVReader::parseBytes(const QByteArray& bytes, bool dayFirst,
-                                                const QDate& today)
+std::vector<XImportItem> XCSVReader::parseBytes(QByteArray bytes, bool dayFirst, const QDate& today)
 {
     m_dates = XStatementDates(dayFirst, today);
     try {
         QString text = XStatementText::decode(bytes);
+        bytes = QByteArray(); // the text holds it all now
         // Every line end becomes "\n"; a row is broken in two at each "$,".
         text.replace(u"\r\n"_s, u"\r"_s);
         text.replace(u'\r', u'\n');
@@ -197,6 +224,7 @@ std::vector<XImportItem> XCSVReader::parseBytes(const QByteArray& bytes, bool da
         std::vector<DatedField> dated;
         std::vector<std::size_t> rowDated; // each kept row's first entry in dated
         QString buffer;
+        QString cleaned;
         forEachLine(text, [&](QStringView line) {
             if (malformed)
                 return;
@@ -213,7 +241,7 @@ std::vector<XImportItem> XCSVReader::parseBytes(const QByteArray& bytes, bool da
                     malformed = true;
                     return;
                 }
-                const Scores s = scoreField(cleanField(raw), column);
+                const Scores s = scoreField(cleanField(raw, cleaned), column);
                 if (std::size_t(column) >= table.size())
                     table.resize(std::size_t(column) + 1);
                 CSVScoreStruct& totals = table[std::size_t(column)];
@@ -278,24 +306,24 @@ std::vector<XImportItem> XCSVReader::parseBytes(const QByteArray& bytes, bool da
     }
 }
 
-XCSVReader::Scores XCSVReader::scoreField(const QString& field, int column)
+XCSVReader::Scores XCSVReader::scoreField(QStringView field, int column)
 {
     const int place = 10 - column;
     const auto placed = [place](qint64 raw) {
         return raw == 0 ? 0 : int(raw + place);
     };
-    const QString word = headerWord(field);
+    const auto word = [field](QLatin1StringView header) {
+        return isHeaderWord(field, header);
+    };
 
     Scores s;
     s.parsed = parseDate(field);
-    s.date = placed(s.parsed.isValid()                         ? 10
-                    : (word == "DATE"_L1 || word == "POST"_L1) ? 100000
-                                                               : 0);
-    s.amount = placed(word == "AMOUNT"_L1 ? 100000 : amountShape(field));
+    s.date = placed(s.parsed.isValid() ? 10 : (word("DATE"_L1) || word("POST"_L1)) ? 100000 : 0);
+    s.amount = placed(word("AMOUNT"_L1) ? 100000 : amountShape(field));
     s.code = placed(s.date == 0 && field.size() < 15 ? 10 : 0);
     const qint64 text = s.date == 0 && s.amount == 0 ? field.size() : 0;
-    s.payee = placed((word == "PAYABLE TO"_L1 || word == "DESCRIPTION"_L1 ? 100000 : 0) + text);
-    s.memo = placed((word == "MEMO"_L1 ? 100000 : 0) + text);
+    s.payee = placed((word("PAYABLE TO"_L1) || word("DESCRIPTION"_L1) ? 100000 : 0) + text);
+    s.memo = placed((word("MEMO"_L1) ? 100000 : 0) + text);
     return s;
 }
 
@@ -358,6 +386,11 @@ bool XCSVReader::bestScore(std::vector<CSVScoreStruct>& table, int role, int& co
 }
 
 QDate XCSVReader::parseDate(const QString& field)
+{
+    return parseDate(QStringView(field));
+}
+
+QDate XCSVReader::parseDate(QStringView field)
 {
     if (field.isEmpty())
         return {};

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <QStringView>
 
 #include <vector>
 
@@ -49,7 +50,7 @@ public:
     std::vector<XImportItem> parse(const QString& path, bool dayFirst,
                                    const QDate& today = QDate::currentDate());
     // The same on the file's bytes.
-    std::vector<XImportItem> parseBytes(const QByteArray& bytes, bool dayFirst,
+    std::vector<XImportItem> parseBytes(QByteArray bytes, bool dayFirst,
                                         const QDate& today = QDate::currentDate());
 
     // The five scores of a cleaned field at a 0-based column. A rule's non-zero raw value is
@@ -93,7 +94,8 @@ private:
         int memo = 0;
         QDate parsed;
     };
-    Scores scoreField(const QString& field, int column);
+    Scores scoreField(QStringView field, int column);
+    QDate parseDate(QStringView field);
 
     XStatementDates m_dates{false, QDate()};
 };

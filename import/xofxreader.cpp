@@ -38,15 +38,17 @@ QByteArray charsetEncoding(const QByteArray& charset)
 
 std::vector<XImportItem> XOFXReader::parse(const QString& path, const QDate& today)
 {
-    return parseBytes(XStatementText::readFile(path), today);
+    QByteArray bytes = XStatementText::readFile(path);
+    return parseBytes(std::move(bytes), today);
 }
 
-std::vector<XImportItem> XOFXReader::parseBytes(const QByteArray& bytes, const QDate& today)
+std::vector<XImportItem> XOFXReader::parseBytes(QByteArray bytes, const QDate& today)
 {
     if (bytes.isEmpty())
         return {};
     try {
         const QString text = XStatementText::decode(bytes, declaredEncoding(bytes));
+        bytes = QByteArray(); // the text holds it all now
         XStatementDates dates(false, today);
         std::vector<XImportItem> items;
         qsizetype position = 0;

@@ -23,7 +23,7 @@ public:
     static std::vector<XImportItem> parse(const QString& path,
                                           const QDate& today = QDate::currentDate());
     // The same on the file's bytes.
-    static std::vector<XImportItem> parseBytes(const QByteArray& bytes,
+    static std::vector<XImportItem> parseBytes(QByteArray bytes,
                                                const QDate& today = QDate::currentDate());
 
     // The next transaction block from position on: the text from "<STMTTRN>" up to

@@ -58,14 +58,15 @@ KvDecimal amountOf(QStringView line)
 
 std::vector<XImportItem> XQIFReader::parse(const QString& path, bool dayFirst, const QDate& today)
 {
-    return parseBytes(XStatementText::readFile(path), dayFirst, today);
+    QByteArray bytes = XStatementText::readFile(path);
+    return parseBytes(std::move(bytes), dayFirst, today);
 }
 
-std::vector<XImportItem> XQIFReader::parseBytes(const QByteArray& bytes, bool dayFirst,
-                                                const QDate& today)
+std::vector<XImportItem> XQIFReader::parseBytes(QByteArray bytes, bool dayFirst, const QDate& today)
 {
     try {
         const QString text = XStatementText::decode(bytes);
+        bytes = QByteArray(); // the text holds it all now
         XStatementDates dates(dayFirst, today);
         Lines lines(text);
 

@@ -23,7 +23,7 @@ public:
     static std::vector<XImportItem> parse(const QString& path, bool dayFirst,
                                           const QDate& today = QDate::currentDate());
     // The same on the file's bytes.
-    static std::vector<XImportItem> parseBytes(const QByteArray& bytes, bool dayFirst,
+    static std::vector<XImportItem> parseBytes(QByteArray bytes, bool dayFirst,
                                                const QDate& today = QDate::currentDate());
 
     // Every decimal digit of a line that mentions "check" in any letter case, in order
