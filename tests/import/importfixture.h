@@ -88,3 +88,15 @@ inline XImportItem line(const QDate& date, qint64 cents, const QString& payee = 
     l.memo = memo;
     return l;
 }
+
+// The message of a QString thrown by f, or an empty text when nothing was thrown.
+template <typename F>
+QString thrownBy(F&& f)
+{
+    try {
+        f();
+    } catch (const QString& message) {
+        return message;
+    }
+    return {};
+}
