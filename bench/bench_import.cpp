@@ -13,6 +13,7 @@
 // Usage: bench_import [transactions]   (default 500000)
 
 #include "budgetgenerator.h"
+#include "residentmemory.h"
 
 #include "xcsvreader.h"
 #include "ximportrun.h"
@@ -38,25 +39,6 @@ constexpr int StatementLines = 10'000;
 constexpr int BankPayees = 600;
 constexpr double SecondsTarget = 1.0;
 const QDate Today(2024, 12, 31);
-
-// Resets the peak resident set, so that the next peakResidentKiB() reads the peak from now on.
-void resetPeak()
-{
-    QFile clear(u"/proc/self/clear_refs"_s);
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
-qint64 residentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string text;
-    while (std::getline(status, text)) {
-        if (text.rfind("VmRSS:", 0) == 0)
-            return std::stoll(text.substr(6));
-    }
-    return -1;
-}
 
 // The payees a bank writes: a card purchase at one of a few hundred places.
 QString bankPayee(int i)

@@ -94,15 +94,19 @@ std::vector<XImportItem> XQIFReader::parseBytes(QByteArray bytes, bool dayFirst,
                 code.remove(u'"');
                 const QStringView rest =
                     QStringView(code).sliced(std::min<qsizetype>(1, code.size()));
+                // A memo or payee line may also mention a check and give its number.
+                const auto takeText = [&](QString& text) {
+                    if (item.checkNo.isEmpty())
+                        item.checkNo = parseCheckNo(code);
+                    text = rest.trimmed().toString();
+                };
                 switch (code.isEmpty() ? 0 : code.front().unicode()) {
                 case u'D':
                     item.date = dates.read(rest);
                     dateSeen = true;
                     break;
                 case u'M':
-                    if (item.checkNo.isEmpty())
-                        item.checkNo = parseCheckNo(code);
-                    item.memo = rest.trimmed().toString();
+                    takeText(item.memo);
                     break;
                 case u'N':
                     item.checkNo = rest.trimmed().toString();
@@ -110,9 +114,7 @@ std::vector<XImportItem> XQIFReader::parseBytes(QByteArray bytes, bool dayFirst,
                         item.checkNo.clear();
                     break;
                 case u'P':
-                    if (item.checkNo.isEmpty())
-                        item.checkNo = parseCheckNo(code);
-                    item.payee = rest.trimmed().toString();
+                    takeText(item.payee);
                     break;
                 case u'T':
                     if (!amountSeen) {

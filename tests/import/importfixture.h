@@ -4,6 +4,7 @@
 // helpers that enter transactions and statement lines the way the tests describe them.
 
 #include "brelvodata.h"
+#include "wiredbudget.h" // thrownBy
 #include "ximportitem.h"
 #include "xitem.h"
 #include "xtemplate.h"
@@ -87,16 +88,4 @@ inline XImportItem line(const QDate& date, qint64 cents, const QString& payee = 
     l.checkNo = checkNo;
     l.memo = memo;
     return l;
-}
-
-// The message of a QString thrown by f, or an empty text when nothing was thrown.
-template <typename F>
-QString thrownBy(F&& f)
-{
-    try {
-        f();
-    } catch (const QString& message) {
-        return message;
-    }
-    return {};
 }

@@ -87,6 +87,7 @@ private slots:
     void deletesTheImportedFile();
     void dayFirstOption_data();
     void dayFirstOption();
+    void refusalShownAsAProblem();
     void runnerReplacesTheImport();
 
 private:
@@ -381,6 +382,28 @@ void Test_tst_ximport::dayFirstOption()
         QCOMPARE(w.data().xManager.getXData(before).date.toDate(),
                  dayFirst ? QDate(2024, 3, 2) : QDate(2024, 2, 3));
     }
+}
+
+// The account goes away while the dialog is open: the import says so and leaves the file.
+void Test_tst_ximport::refusalShownAsAProblem()
+{
+    ImportWindow w;
+    ScriptedPrompter script;
+    Prompter::setDialogHandler([&w](QDialog& dialog) {
+        auto* d = qobject_cast<XImportDialog*>(&dialog);
+        if (!d)
+            return int(QDialog::Rejected);
+        d->comboAct->setCurrentIndex(d->comboAct->findText(u"Savings"_s));
+        d->checkboxDeleteFile->setChecked(true);
+        d->accept();
+        w.data().accountList.deleteAccount(w.savings);
+        return d->result();
+    });
+    const QString path = write(u"refused.csv"_s, csvStatement);
+    XImport::import(path);
+    QCOMPARE(script.titles(), QStringList{u"Problem Importing File"_s});
+    QCOMPARE(script.boxes.first().text, u"Bad Account name"_s);
+    QVERIFY(QFile::exists(path));
 }
 
 void Test_tst_ximport::runnerReplacesTheImport()
