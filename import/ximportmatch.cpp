@@ -68,16 +68,11 @@ bool XImportFilter::match(const XData& record) const
 ScoreFunctor::ScoreFunctor(const XManager& store, const XImportOptions& options,
                            const QDate& baseDate)
     : m_store(store)
-    , m_options(options)
+    , m_uniqueChecks(options.uniqueChecks)
     , m_baseDate(baseDate)
     , m_threshold(options.matchingDays())
     , m_maxCheckNo(options.maxValidCheckNo())
 {
-}
-
-bool ScoreFunctor::uniqueChecks() const
-{
-    return m_options.uniqueChecks;
 }
 
 qint64 ScoreFunctor::checkNumber(const QString& text) const
@@ -93,7 +88,7 @@ int ScoreFunctor::operator()(const XIndexItem& record, const XImportItem& line) 
 
 int ScoreFunctor::score(const XData& r, const XImportItem& line) const
 {
-    if (r.amount != line.amount)
+    if (r.amount != line.amount || !line.date.isValid())
         return 0;
     if (uniqueChecks()) {
         const qint64 a = checkNumber(line.checkNo);
@@ -109,7 +104,7 @@ int ScoreFunctor::score(const XData& r, const XImportItem& line) const
     const bool sameSignature = sameText(r.importSignature, XData::TextSize, line.payee);
     if (r.postDate == line.date && sameSignature)
         return 100;
-    if (!r.date.isValid() || !line.date.isValid())
+    if (!r.date.isValid())
         return 0;
     const qint64 days = std::abs(r.date.toJulianDay() - line.date.toJulianDay());
     if (days > m_threshold)
@@ -160,6 +155,8 @@ std::vector<KvMatchMatrix::Match> XImportMatcher::match(const XIndex& candidates
     qint64 scored = 0;
     for (std::size_t j = 0; j < lines.size(); ++j) {
         const XImportItem& line = lines[j];
+        if (!line.date.isValid())
+            continue;
         const auto consider = [&](int i) {
             ++scored;
             const int s = score(candidates[i], line);

@@ -38,7 +38,7 @@ private:
 //  5. Otherwise, d days between the record's date and the line's: 0 when d is above the
 //     threshold, else 99 - d, less 5 more when the signature differs from the payee.
 // The options (threshold, unique check numbers, maximum check number) are read as the import
-// dialog left them.
+// dialog left them. A line without a valid date (no reader gives one) scores 0.
 class ScoreFunctor final
 {
 public:
@@ -50,14 +50,14 @@ public:
 
     // What the rules read: a check number as they compare it, and the options.
     qint64 checkNumber(const QString& text) const;
-    bool uniqueChecks() const;
+    bool uniqueChecks() const { return m_uniqueChecks; }
     qint32 threshold() const { return m_threshold; }
     const QDate& baseDate() const { return m_baseDate; }
     const XManager& store() const { return m_store; }
 
 private:
     const XManager& m_store;
-    const XImportOptions& m_options;
+    bool m_uniqueChecks;
     QDate m_baseDate;
     qint32 m_threshold;
     qint64 m_maxCheckNo;
@@ -72,8 +72,8 @@ class XImportMatcher final
 {
 public:
     // candidates: the records in date order (their positions are the left indices); lines in
-    // file order (the right indices). pairsScored, when given, receives how many pairs were
-    // scored.
+    // file order (the right indices), each with a valid date. pairsScored, when given, receives how
+    // many pairs were scored.
     static std::vector<KvMatchMatrix::Match> match(const XIndex& candidates,
                                                    const std::vector<XImportItem>& lines,
                                                    const ScoreFunctor& score,
