@@ -2,7 +2,9 @@
 
 #include <QStringView>
 
+#include <map>
 #include <new>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +41,22 @@ qsizetype fieldCount(QStringView line)
             ++count;
     }
     return count;
+}
+
+// The field count of the first line of at least three fields (the first kept row), 0 when there
+// is none.
+qsizetype firstRowFields(QStringView text)
+{
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        const qsizetype count = fieldCount(text.sliced(start, end - start));
+        if (count >= 3)
+            return count;
+        start = end + 1;
+    }
+    return 0;
 }
 
 // Whether the quoted comma at `at` is a decimal mark: one or two digits follow it and end the
@@ -191,12 +209,23 @@ int amountShape(QStringView field)
 }
 
 // One dated field of a kept row, remembered from the scoring so the date column's dates are
-// not read twice.
+// not read twice: its column and its Julian day.
 struct DatedField
 {
-    int column;
-    QDate date;
+    qint32 column;
+    qint32 day;
 };
+
+// From this column on a field scores above 0 for no role but the payee's and the memo's, and
+// for those only when it is longer than its place costs: a header word gives 100000 and every
+// character one point, while every column further right takes one point off. So only columns
+// that hold such a long field can ever win a role there; the others need no totals.
+constexpr int FarColumn = 100010;
+
+bool mayWinFarAway(int column, QStringView raw)
+{
+    return raw.size() > column - FarColumn;
+}
 
 } // namespace
 
@@ -217,22 +246,29 @@ std::vector<XImportItem> XCSVReader::parseBytes(QByteArray bytes, bool dayFirst,
         text.replace(u'\r', u'\n');
         text.replace(u"$,"_s, u"\n,"_s);
 
-        // First reading: score the columns.
-        std::vector<CSVScoreStruct> table; // grows to the last column holding a field
-        qsizetype columns = 0;             // the first kept row's field count
+        // First reading: score the columns. Totals are kept for the columns up to FarColumn
+        // that hold a field, and beyond it only for those that may win a role at all.
+        const qsizetype columns = firstRowFields(text);
+        std::vector<CSVScoreStruct> near;
+        std::map<int, CSVScoreStruct> far;
+        QString buffer;
+        if (columns > FarColumn) {
+            forEachLine(text, [&](QStringView line) {
+                if (fieldCount(line) < 3)
+                    return;
+                forEachField(line, buffer, [&](int column, QStringView raw) {
+                    if (column >= FarColumn && column < columns && mayWinFarAway(column, raw))
+                        far.emplace(column, CSVScoreStruct());
+                });
+            });
+        }
         bool malformed = false;
         std::vector<DatedField> dated;
         std::vector<std::size_t> rowDated; // each kept row's first entry in dated
-        QString buffer;
         QString cleaned;
         forEachLine(text, [&](QStringView line) {
-            if (malformed)
+            if (malformed || fieldCount(line) < 3)
                 return;
-            const qsizetype count = fieldCount(line);
-            if (count < 3)
-                return;
-            if (columns == 0)
-                columns = count;
             rowDated.push_back(dated.size());
             forEachField(line, buffer, [&](int column, QStringView raw) {
                 if (raw.isEmpty() || malformed)
@@ -241,28 +277,41 @@ std::vector<XImportItem> XCSVReader::parseBytes(QByteArray bytes, bool dayFirst,
                     malformed = true;
                     return;
                 }
+                CSVScoreStruct* totals = nullptr;
+                if (column < FarColumn) {
+                    if (std::size_t(column) >= near.size())
+                        near.resize(std::size_t(column) + 1);
+                    totals = &near[std::size_t(column)];
+                } else if (const auto found = far.find(column); found != far.end()) {
+                    totals = &found->second;
+                } else {
+                    return;
+                }
                 const Scores s = scoreField(cleanField(raw, cleaned), column);
-                if (std::size_t(column) >= table.size())
-                    table.resize(std::size_t(column) + 1);
-                CSVScoreStruct& totals = table[std::size_t(column)];
-                totals.date += s.date;
-                totals.amount += s.amount;
-                totals.code += s.code;
-                totals.payee += s.payee;
-                totals.memo += s.memo;
+                totals->date += s.date;
+                totals->amount += s.amount;
+                totals->code += s.code;
+                totals->payee += s.payee;
+                totals->memo += s.memo;
                 if (s.parsed.isValid())
-                    dated.push_back(DatedField{column, s.parsed});
+                    dated.push_back(DatedField{column, qint32(s.parsed.toJulianDay())});
             });
         });
         if (malformed)
             return {};
         rowDated.push_back(dated.size());
 
+        std::vector<int> columnOf(near.size());
+        std::iota(columnOf.begin(), columnOf.end(), 0);
+        for (const auto& [column, totals] : far) {
+            near.push_back(totals);
+            columnOf.push_back(column);
+        }
         int chosen[5] = {-1, -1, -1, -1, -1};
         for (const int role : {DateRole, AmountRole, PayeeRole, CodeRole, MemoRole}) {
-            int column = 0;
-            if (bestScore(table, role, column))
-                chosen[role] = column;
+            int index = 0;
+            if (bestScore(near, role, index))
+                chosen[role] = columnOf[std::size_t(index)];
         }
 
         // Second reading: the lines, from the chosen columns of every kept row.
@@ -287,7 +336,7 @@ std::vector<XImportItem> XCSVReader::parseBytes(QByteArray bytes, bool dayFirst,
             });
             for (std::size_t i = rowDated[row]; i < rowDated[row + 1]; ++i) {
                 if (dated[i].column == chosen[DateRole])
-                    item.date = dated[i].date;
+                    item.date = QDate::fromJulianDay(dated[i].day);
             }
             ++row;
             if (!item.date.isValid())

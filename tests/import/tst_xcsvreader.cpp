@@ -32,6 +32,7 @@ private slots:
     void bestScore_data();
     void bestScore();
     void headerCellsBeyond32Bits();
+    void columnFarToTheRight();
     void parseDate_data();
     void parseDate();
     void parseCheckNo_data();
@@ -165,6 +166,23 @@ void Test_tst_xcsvreader::headerCellsBeyond32Bits()
     QCOMPARE(lines[0].date, QDate(2024, 1, 15));
     QCOMPARE(lines[0].payee, u"Coffee Shop"_s);
     QCOMPARE(lines[1].amount.count(), qint64(150000));
+}
+
+// A column a hundred thousand places to the right still wins the payee with texts long enough
+// to outweigh their place; a short field in a column that far is left out of the scoring.
+void Test_tst_xcsvreader::columnFarToTheRight()
+{
+    const int far = 100011;
+    const QByteArray payee(far - 9, 'P');
+    const QByteArray before = QByteArray(far - 1, ',');
+    QByteArray csv = "01/15/2024,-4.50" + before + payee + ",short\n";
+    csv += "01/16/2024,-1.00" + before + payee + ",\n";
+    const std::vector<XImportItem> lines = read(csv);
+    QCOMPARE(lines.size(), std::size_t(2));
+    QCOMPARE(lines[0].payee, QString::fromLatin1(payee));
+    QCOMPARE(lines[0].amount.count(), qint64(-450));
+    QCOMPARE(lines[1].date, QDate(2024, 1, 16));
+    QCOMPARE(lines[1].memo, QString());
 }
 
 void Test_tst_xcsvreader::parseDate_data()
