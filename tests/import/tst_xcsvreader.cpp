@@ -298,6 +298,7 @@ void Test_tst_xcsvreader::sizeLimit_data()
     QTest::addColumn<int>("lines");
 
     QTest::newRow("a row of commas") << QByteArray(",") << QByteArray() << qint64(0) << 0;
+    QTest::newRow("a row of short fields") << QByteArray("a,") << QByteArray() << qint64(0) << 0;
     QTest::newRow("DATE cells") << QByteArray("DATE,DATE,DATE\n") << QByteArray() << qint64(0) << 0;
     QTest::newRow("one huge field")
         << QByteArray("x") << QByteArray("01/15/2024,Shop,") << qint64(0) << 1;
