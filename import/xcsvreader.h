@@ -28,7 +28,9 @@ struct CSVScoreStruct
 // "DESCRIPTION" ...) score so high that they decide the columns when a header is present.
 //
 // The file is read twice as text: once to score the columns, once to build the lines from the
-// chosen columns; rows are not kept in between, so memory stays a small multiple of the file.
+// chosen columns; rows are not kept in between. Totals are kept only for columns that can win a
+// role (a column far to the right can only with a field longer than its place costs), so memory
+// stays a small multiple of the file however many fields a row has.
 class XCSVReader final
 {
 public:
