@@ -177,9 +177,7 @@ int XEnvelopeGuesser::guess(const QString& payee, int fallback) const
         if (!narrowest || list->size() < narrowest->size())
             narrowest = &*list;
     }
-    if (required) {
-        candidates = *narrowest;
-    } else {
+    if (!required) {
         for (qsizetype k = 0; k < words.size(); ++k) {
             const auto list = m_byWord[k].constFind(words.at(k));
             if (list != m_byWord[k].constEnd())
@@ -187,8 +185,9 @@ int XEnvelopeGuesser::guess(const QString& payee, int fallback) const
         }
         std::sort(candidates.begin(), candidates.end());
         candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+        narrowest = &candidates;
     }
-    for (const int id : candidates) {
+    for (const int id : *narrowest) {
         const Group& group = m_groups[std::size_t(id)];
         if (group.signature == payee || wordScore(words, group.words) <= m_threshold)
             continue;

@@ -42,6 +42,8 @@ class Test_tst_ximportrun : public QObject
     Q_OBJECT
 
 private slots:
+    void optionNumbers_data();
+    void optionNumbers();
     void newLinesArrivePending();
     void typedTransactionIsConfirmed();
     void confirmedRecordKeepsItsPostingAndSignature();
@@ -58,6 +60,35 @@ private slots:
     void unknownAccountOrEnvelopeIsRefused();
     void balancesFollow();
 };
+
+void Test_tst_ximportrun::optionNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("days");          // matchingDays and guessThreshold
+    QTest::addColumn<qint64>("maxCheckNo"); // maxValidCheckNo
+    QTest::addColumn<QDate>("since");       // guessSince
+
+    QTest::newRow("number") << u"90"_s << 90 << qint64(90) << today.addDays(-90);
+    QTest::newRow("blanks around") << u" 7 "_s << 7 << qint64(7) << today.addDays(-7);
+    QTest::newRow("none") << u"none"_s << 0 << qint64(0) << today;
+    QTest::newRow("empty") << QString() << 0 << qint64(0) << today;
+    QTest::newRow("beyond 32 bits") << u"3000000000"_s << 0 << qint64(3000000000LL) << today;
+    QTest::newRow("negative") << u"-5"_s << -5 << qint64(-5) << today.addDays(5);
+}
+
+void Test_tst_ximportrun::optionNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(int, days);
+    QFETCH(qint64, maxCheckNo);
+    QFETCH(QDate, since);
+    XImportOptions o;
+    o.threshold = o.envThreshold = o.maxCheckNo = o.envCutoff = text;
+    QCOMPARE(o.matchingDays(), days);
+    QCOMPARE(o.guessThreshold(), days);
+    QCOMPARE(o.maxValidCheckNo(), maxCheckNo);
+    QCOMPARE(o.guessSince(today), since);
+}
 
 void Test_tst_ximportrun::newLinesArrivePending()
 {
