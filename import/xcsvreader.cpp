@@ -288,11 +288,7 @@ std::vector<XImportItem> XCSVReader::parseBytes(QByteArray bytes, bool dayFirst,
                     return;
                 }
                 const Scores s = scoreField(cleanField(raw, cleaned), column);
-                totals->date += s.date;
-                totals->amount += s.amount;
-                totals->code += s.code;
-                totals->payee += s.payee;
-                totals->memo += s.memo;
+                *totals += s.points;
                 if (s.parsed.isValid())
                     dated.push_back(DatedField{column, qint32(s.parsed.toJulianDay())});
             });
@@ -366,39 +362,40 @@ XCSVReader::Scores XCSVReader::scoreField(QStringView field, int column)
     };
 
     Scores s;
+    CSVScoreStruct& p = s.points;
     s.parsed = parseDate(field);
-    s.date = placed(s.parsed.isValid() ? 10 : (word("DATE"_L1) || word("POST"_L1)) ? 100000 : 0);
-    s.amount = placed(word("AMOUNT"_L1) ? 100000 : amountShape(field));
-    s.code = placed(s.date == 0 && field.size() < 15 ? 10 : 0);
-    const qint64 text = s.date == 0 && s.amount == 0 ? field.size() : 0;
-    s.payee = placed((word("PAYABLE TO"_L1) || word("DESCRIPTION"_L1) ? 100000 : 0) + text);
-    s.memo = placed((word("MEMO"_L1) ? 100000 : 0) + text);
+    p.date = placed(s.parsed.isValid() ? 10 : (word("DATE"_L1) || word("POST"_L1)) ? 100000 : 0);
+    p.amount = placed(word("AMOUNT"_L1) ? 100000 : amountShape(field));
+    p.code = placed(p.date == 0 && field.size() < 15 ? 10 : 0);
+    const qint64 text = p.date == 0 && p.amount == 0 ? field.size() : 0;
+    p.payee = placed((word("PAYABLE TO"_L1) || word("DESCRIPTION"_L1) ? 100000 : 0) + text);
+    p.memo = placed((word("MEMO"_L1) ? 100000 : 0) + text);
     return s;
 }
 
 int XCSVReader::scoreDate(const QString& field, int column)
 {
-    return scoreField(field, column).date;
+    return int(scoreField(field, column).points.date);
 }
 
 int XCSVReader::scoreAmnt(const QString& field, int column)
 {
-    return scoreField(field, column).amount;
+    return int(scoreField(field, column).points.amount);
 }
 
 int XCSVReader::scoreCode(const QString& field, int column)
 {
-    return scoreField(field, column).code;
+    return int(scoreField(field, column).points.code);
 }
 
 int XCSVReader::scorePyto(const QString& field, int column)
 {
-    return scoreField(field, column).payee;
+    return int(scoreField(field, column).points.payee);
 }
 
 int XCSVReader::scoreMemo(const QString& field, int column)
 {
-    return scoreField(field, column).memo;
+    return int(scoreField(field, column).points.memo);
 }
 
 bool XCSVReader::bestScore(std::vector<CSVScoreStruct>& table, int role, int& column)

@@ -20,6 +20,16 @@ struct CSVScoreStruct
     qint64 code = 0;
     qint64 payee = 0;
     qint64 memo = 0;
+
+    CSVScoreStruct& operator+=(const CSVScoreStruct& other)
+    {
+        date += other.date;
+        amount += other.amount;
+        code += other.code;
+        payee += other.payee;
+        memo += other.memo;
+        return *this;
+    }
 };
 
 // Reads a bank's comma-separated statement whose layout is not known beforehand: every column
@@ -87,13 +97,10 @@ public:
     static QString parseCheckNo(const QString& text);
 
 private:
+    // A field's five scores, and the date it reads as.
     struct Scores
     {
-        int date = 0;
-        int amount = 0;
-        int code = 0;
-        int payee = 0;
-        int memo = 0;
+        CSVScoreStruct points;
         QDate parsed;
     };
     Scores scoreField(QStringView field, int column);
