@@ -1,34 +1,13 @@
 #include "xaccountview.h"
 
+#include "accountlistmodel.h"
 #include "brelvodata.h"
 #include "maintabview.h"
 #include "mainwindowbase.h"
 
-namespace {
-
-XAccountView::IconProvider& iconProvider()
-{
-    static XAccountView::IconProvider provider;
-    return provider;
-}
-
-} // namespace
-
-XAccountView::IconProvider XAccountView::setIconProvider(IconProvider provider)
-{
-    IconProvider previous = std::move(iconProvider());
-    iconProvider() = std::move(provider);
-    return previous;
-}
-
-QIcon XAccountView::iconOf(int accountId)
-{
-    const IconProvider& provider = iconProvider();
-    return provider ? provider(accountId) : QIcon();
-}
-
 XAccountView::XAccountView(int id, XViewFilterMode mode, QWidget* parent)
     : XRegisterView(XViewMode::Account, id, mode, parent)
+    , labelAccountName(labelName)
 {
     accountChanged(id, AccountChange::Name);
     AccountList& accounts = MainWindowBase::mainWindow->data.accountList;
@@ -46,9 +25,9 @@ void XAccountView::accountChanged(qint32 id, AccountChange change)
     if (change != AccountChange::Name || !accounts.accountExists(id))
         return;
     const int index = retitle(accounts.getAccountById(id)->getName());
-    const QIcon icon = iconOf(id);
-    if (index >= 0 && !icon.isNull())
-        MainWindowBase::mainWindow->tabView->setTabIcon(index, icon);
+    const AccountListModel* model = MainWindowBase::mainWindow->accountListModel;
+    if (index >= 0 && model)
+        MainWindowBase::mainWindow->tabView->setTabIcon(index, model->getIcon(id));
 }
 
 void XAccountView::accountDeleted(qint32 id)

@@ -5,6 +5,7 @@
 
 XEnvelopeView::XEnvelopeView(int id, XViewFilterMode mode, QWidget* parent)
     : XRegisterView(XViewMode::Envelope, id, mode, parent)
+    , labelEnvelopeName(labelName)
 {
     envelopeChanged(id, EnvelopeChange::Name);
     EnvelopeList& envelopes = MainWindowBase::mainWindow->data.envelopeList;

@@ -15,6 +15,9 @@ class XEnvelopeView final : public XRegisterView
 public:
     XEnvelopeView(int id, XViewFilterMode mode, QWidget* parent = nullptr);
 
+    // The name label of the form.
+    QLabel* labelEnvelopeName = nullptr;
+
 public slots:
     void envelopeChanged(qint32 id, EnvelopeChange change);
     // The heir takes the transactions; the page of the deleted envelope closes.

@@ -111,6 +111,7 @@ void XRegisterView::selectNewest(XDataField field)
 
 void XRegisterView::applyPreset(XViewFilterMode mode)
 {
+    m_filterMode = mode;
     config.setFilterMode(mode);
     clearQuickFilter();
     updateBalance();
@@ -209,7 +210,7 @@ int XRegisterView::retitle(const QString& name)
     MainTabView* tabs = MainWindowBase::mainWindow->tabView;
     const int index = tabs ? tabs->indexOf(this) : -1;
     if (index >= 0)
-        tabs->setTabText(index, name.leftJustified(10, u' '));
+        tabs->setTabText(index, MainTabView::tabTitle(name));
     return index;
 }
 

@@ -29,6 +29,8 @@ public:
 
     // The id of the register's account or envelope.
     int getId() const { return config.getId(); }
+    // The preset last applied (0 until one is).
+    XViewFilterMode filterMode() const { return m_filterMode; }
 
 public slots:
     // The filter presets: all transactions (0), uncleared and pending (2), credits (3),
@@ -82,4 +84,6 @@ private:
     bool isAccount() const { return config.getMode() == XViewMode::Account; }
     // The balance and cleared balance of the register's node; zero when it left its tree.
     KvDecimal nodeBalance(bool cleared) const;
+
+    XViewFilterMode m_filterMode = 0;
 };

@@ -1,3 +1,4 @@
+#include "accountlistmodel.h"
 #include "maintabview.h"
 #include "registerfixture.h"
 #include "xaccountview.h"
@@ -226,13 +227,7 @@ void TestXRegisterView::presetEmptiesQuickFilterSilently()
 void TestXRegisterView::renameRetitles()
 {
     PageFixture f;
-    int iconAsked = -1;
-    XAccountView::setIconProvider([&iconAsked](int id) {
-        iconAsked = id;
-        QPixmap pixmap(8, 8);
-        pixmap.fill(Qt::red);
-        return QIcon(pixmap);
-    });
+    AccountListModel accountModel; // the tab icon comes from the account tree's model
     auto* page = f.open<XAccountView>(f.checking);
     auto* envelope = f.open<XEnvelopeView>(f.food);
     const int index = f.tabs->indexOf(page);
@@ -240,10 +235,10 @@ void TestXRegisterView::renameRetitles()
 
     accounts.getAccountById(f.checking)->setField(AccountField::Name, u"Abc"_s);
     QCOMPARE(f.tabs->tabText(index), u"Abc       "_s);
-    QCOMPARE(page->labelName->text(), u"Abc"_s);
-    QCOMPARE(page->labelName->objectName(), u"labelAccountName"_s);
-    QCOMPARE(iconAsked, f.checking);
+    QCOMPARE(page->labelAccountName->text(), u"Abc"_s);
+    QCOMPARE(page->labelAccountName->objectName(), u"labelAccountName"_s);
     QVERIFY(!f.tabs->tabIcon(index).isNull());
+    QCOMPARE(f.tabs->tabIcon(index).cacheKey(), accountModel.getIcon(f.checking).cacheKey());
 
     accounts.getAccountById(f.savings)->setField(AccountField::Name, u"Other"_s);
     accounts.emitAccountChanged(f.checking, AccountChange::Property);
@@ -252,8 +247,7 @@ void TestXRegisterView::renameRetitles()
     f.data().envelopeList.getEnvelopeById(f.food)->setField(EnvelopeField::Name,
                                                             u"Groceries and more"_s);
     QCOMPARE(f.tabs->tabText(f.tabs->indexOf(envelope)), u"Groceries and more"_s);
-    QCOMPARE(envelope->labelName->objectName(), u"labelEnvelopeName"_s);
-    XAccountView::setIconProvider({});
+    QCOMPARE(envelope->labelEnvelopeName->objectName(), u"labelEnvelopeName"_s);
 }
 
 void TestXRegisterView::childEnvelopeRewritesParentBalance()
