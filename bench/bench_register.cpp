@@ -91,6 +91,10 @@ int main(int argc, char* argv[])
     window.data.setModified(false);
     window.show();
     QCoreApplication::processEvents();
+    if (!window.accountListModel || !window.envelopeListModel) {
+        std::printf("the panels' tree models are missing\n");
+        return 1;
+    }
 
     // The smallest envelope by its own records (a leaf), and one of its transactions on the
     // largest account, which all three registers list.
@@ -114,20 +118,24 @@ int main(int argc, char* argv[])
             shared = xid;
     }
 
+    // The registers open as a user opens them: tab pages of the main window, whose account and
+    // envelope panels keep their tree models attached to the document.
     MainTabView& tabs = *window.tabView;
-    const auto addPage = [&tabs](XRegisterView* page, const QString& name) {
-        tabs.addTab(page, name);
-        tabs.setCurrentWidget(page);
+    const auto open = [&tabs](bool isAccount, int id) {
+        if (isAccount)
+            tabs.openAccountView(id, 0);
+        else
+            tabs.openEnvelopeView(id, 0);
         QCoreApplication::processEvents();
-        return page;
+        return static_cast<XRegisterView*>(tabs.currentWidget());
     };
-    XRegisterView* largest = addPage(new XAccountView(account, 0, &tabs), u"largest"_s);
-    XRegisterView* smallest = addPage(new XEnvelopeView(small, 0, &tabs), u"small"_s);
+    XRegisterView* largest = open(true, account);
+    XRegisterView* smallest = open(false, small);
     // The root register last, its memory measured as it opens: rows built, then every cell
     // read once.
     QCoreApplication::processEvents();
     const qint64 beforeRoot = residentKiB();
-    XRegisterView* root = addPage(new XEnvelopeView(0, 0, &tabs), u"root"_s);
+    XRegisterView* root = open(false, 0);
     const int rootRows = root->model->listedCount();
     const Clock::time_point readStart = Clock::now();
     for (int row = 0; row < rootRows; ++row) {

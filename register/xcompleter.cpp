@@ -4,10 +4,25 @@
 #include "mainwindowbase.h"
 #include "xindex.h"
 
+#include "xsort.h"
+
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QHash>
 #include <QKeyEvent>
-#include <QSet>
+
+namespace {
+
+// The record's payee as far as its first zero unit, in place.
+QStringView payeeOf(const XData& record)
+{
+    int length = 0;
+    while (length < XData::TextSize && record.payee[length] != 0)
+        ++length;
+    return QStringView(record.payee, length);
+}
+
+} // namespace
 
 // --- XCompleterItemList ------------------------------------------------------------------
 
@@ -89,20 +104,26 @@ void XCompleterModel::load(int mode, int id)
 {
     beginResetModel();
     m_items.clear();
-    XManager& store = MainWindowBase::mainWindow->data.xManager;
-    XIndex newestFirst;
-    store.refreshXIndex(newestFirst, XSumMode::None, XCompleterFilter(mode, id),
-                        XSortInfo{XDataField::Date, Qt::DescendingOrder}, XSortContext());
-    // Most entries repeat a payee already taken from a newer one: those are passed over by a
-    // hash lookup, and only new texts pay for the sorted insertion.
-    QSet<QString> seen;
-    for (const XIndexItem& entry : newestFirst) {
-        QString payee = store.getXData(entry.xid).getPayee();
-        if (seen.contains(payee))
-            continue;
-        m_items.insert(XCompleterItem{entry.xid, payee});
-        seen.insert(std::move(payee));
+    const XManager& store = MainWindowBase::mainWindow->data.xManager;
+    // One pass over the records of the window keeps, for each payee, the transaction that the
+    // store's date order puts first when newest first: what a walk of the index sorted by date,
+    // descending, would meet first. Texts are compared in place in the records, which stay put
+    // while the list is made.
+    XIndex inWindow;
+    MainWindowBase::mainWindow->data.xManager.refreshXIndex(
+        inWindow, XSumMode::None, XCompleterFilter(mode, id), XSortInfo(), XSortContext());
+    QHash<QStringView, qint32> newest;
+    for (const XIndexItem& entry : inWindow) {
+        const XData& record = store.getXData(entry.xid);
+        const QStringView payee = payeeOf(record);
+        const auto found = newest.find(payee);
+        if (found == newest.end())
+            newest.insert(payee, entry.xid);
+        else if (XSort::sortDate::compare(record, store.getXData(*found)) > 0)
+            *found = entry.xid;
     }
+    for (auto it = newest.cbegin(); it != newest.cend(); ++it)
+        m_items.insert(XCompleterItem{it.value(), it.key().toString()});
     endResetModel();
 }
 

@@ -65,7 +65,8 @@ public:
 
     // Refills the list inside a model reset: the payees of the whole transactions (split lines
     // left out) of the scope dated within the window of "XCompleterFilter.autoCompleteDepth"
-    // months back from today, each with the id of its newest transaction.
+    // months back from today, each with the id of its newest transaction (the first in the
+    // store's date order, descending).
     void load(int mode, int id);
     // The xid of the payee text (exact), -1 when it is not in the list.
     int find(const QString& text) const { return m_items.find(text); }

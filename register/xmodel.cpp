@@ -473,6 +473,10 @@ void XModel::invalidate(bool rebuild)
         m_config.prepare();
         m_document.xManager.refreshXIndex(m_xIndex, m_config.getSumMode(), m_config,
                                           m_config.getSortInfo(), sortContext());
+        // The index grew by doubling; a register of a million rows keeps what it uses.
+        std::vector<XIndexItem>& items = m_xIndex.items();
+        if (items.capacity() > items.size() + items.size() / 8)
+            items.shrink_to_fit();
         endResetModel();
         return;
     }
