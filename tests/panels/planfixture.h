@@ -43,7 +43,8 @@ inline int addEnvelope(BrelvoData& doc, const QString& name, bool inPlan = true)
 inline int addAccount(BrelvoData& doc, const QString& name)
 {
     AccountList& accounts = doc.accountList;
-    const int id = accounts.insertAccount(0, AccountType::Checking, accounts.getRoot().getChildCount());
+    const int id =
+        accounts.insertAccount(0, AccountType::Checking, accounts.getRoot().getChildCount());
     accounts.getAccountById(id)->setField(AccountField::Name, name);
     return id;
 }
@@ -64,8 +65,8 @@ inline XTemplate line(XTemplateType type, int envelope, qint64 cents, int accoun
 }
 
 // An income in the plan of the given kind and frequency, without lines.
-inline XTemplate income(const QString& name, XTemplateType type, int account, int count,
-                        int period, int span)
+inline XTemplate income(const QString& name, XTemplateType type, int account, int count, int period,
+                        int span)
 {
     XTemplate t;
     t.name = name;
@@ -127,7 +128,7 @@ inline QString describeLines(const BrelvoData& doc, const QString& name)
             const QString amount = l.amount.toString(1);
             if (l.type == XTemplateType::ActMultKidXfer)
                 lines.append(u"-> %1 %2"_s.arg(doc.accountList.getAccountById(l.account)->getName(),
-                                                amount));
+                                               amount));
             else
                 lines.append(u"%1 %2"_s.arg(doc.envelopeList.getEnvelopeById(l.envelope)->getName(),
                                             amount));

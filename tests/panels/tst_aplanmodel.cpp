@@ -175,8 +175,8 @@ void TestAPlanModel::convert_data()
 
     const int toView = APlanModel::ToView;
     const int toTemplate = APlanModel::ToTemplate;
-    QTest::newRow("twice a month viewed by year") << 10000LL << 2 << 1 << 2 << 3 << toView
-                                                  << 240000LL;
+    QTest::newRow("twice a month viewed by year")
+        << 10000LL << 2 << 1 << 2 << 3 << toView << 240000LL;
     QTest::newRow("twice a month viewed by week, rounded down")
         << 10000LL << 2 << 1 << 2 << 1 << toView << 4615LL;
     QTest::newRow("typed by week into a monthly template")
@@ -190,8 +190,7 @@ void TestAPlanModel::convert_data()
         << 200LL << 1 << 3 << 2 << 2 << toView << 67LL;
     QTest::newRow("negative, rounded away from zero")
         << -200LL << 1 << 3 << 2 << 2 << toView << -67LL;
-    QTest::newRow("negative typed by week") << -1000LL << 1 << 1 << 2 << 1 << toTemplate
-                                            << -4333LL;
+    QTest::newRow("negative typed by week") << -1000LL << 1 << 1 << 2 << 1 << toTemplate << -4333LL;
     QTest::newRow("a span past Year counts once a year")
         << 100LL << 1 << 1 << 7 << 3 << toView << 100LL;
     QTest::newRow("beyond the largest amount gives 0")
@@ -224,17 +223,15 @@ void TestAPlanModel::grid_data()
 
     const QString header = u"Envelope|Total|Bonus|Pay||||||\n"_s;
     QTest::newRow("by month") << 2
-                              << header +
-                                     u"Food|101.00|1.00|100.00||||||\n"
-                                     u"Fun|50.00|0.00|50.00||||||\n"
-                                     u"Rent|152.00|2.00|150.00||||||\n"
-                                     u"Total|303.00|3.00|300.00||||||"_s;
+                              << header + u"Food|101.00|1.00|100.00||||||\n"
+                                          u"Fun|50.00|0.00|50.00||||||\n"
+                                          u"Rent|152.00|2.00|150.00||||||\n"
+                                          u"Total|303.00|3.00|300.00||||||"_s;
     QTest::newRow("by year") << 3
-                             << header +
-                                    u"Food|1,212.00|12.00|1,200.00||||||\n"
-                                    u"Fun|600.00|0.00|600.00||||||\n"
-                                    u"Rent|1,824.00|24.00|1,800.00||||||\n"
-                                    u"Total|3,636.00|36.00|3,600.00||||||"_s;
+                             << header + u"Food|1,212.00|12.00|1,200.00||||||\n"
+                                         u"Fun|600.00|0.00|600.00||||||\n"
+                                         u"Rent|1,824.00|24.00|1,800.00||||||\n"
+                                         u"Total|3,636.00|36.00|3,600.00||||||"_s;
 }
 
 void TestAPlanModel::grid()
@@ -283,24 +280,24 @@ void TestAPlanModel::setAmount_data()
 
     QTest::newRow("monthly by week, round trip exact")
         << 1 << u"Pay"_s << u"10.00"_s << false << 4333LL << u"10.00"_s << false;
-    QTest::newRow("monthly by week, one dollar") << 1 << u"Pay"_s << u"1.00"_s << false << 433LL
-                                                 << u"1.00"_s << false;
-    QTest::newRow("yearly by day") << 0 << u"Bonus"_s << u"1.00"_s << false << 36500LL
-                                   << u"1.00"_s << false;
+    QTest::newRow("monthly by week, one dollar")
+        << 1 << u"Pay"_s << u"1.00"_s << false << 433LL << u"1.00"_s << false;
+    QTest::newRow("yearly by day")
+        << 0 << u"Bonus"_s << u"1.00"_s << false << 36500LL << u"1.00"_s << false;
     QTest::newRow("yearly by day, one cent")
         << 0 << u"Bonus"_s << u"0.01"_s << false << 365LL << u"0.01"_s << false;
-    QTest::newRow("monthly by year, altered") << 3 << u"Pay"_s << u"100.05"_s << false << 834LL
-                                              << u"100.08"_s << true;
-    QTest::newRow("negative, altered") << 3 << u"Pay"_s << u"-100.05"_s << false << -834LL
-                                       << u"-100.08"_s << true;
-    QTest::newRow("altered but silenced") << 3 << u"Pay"_s << u"100.05"_s << true << 834LL
-                                          << u"100.08"_s << false;
-    QTest::newRow("arithmetic") << 2 << u"Pay"_s << u"2*5+0.5"_s << false << 1050LL
-                                << u"10.50"_s << false;
-    QTest::newRow("thousands separators") << 2 << u"Pay"_s << u"1,234.50"_s << false
-                                          << 123450LL << u"1,234.50"_s << false;
-    QTest::newRow("not arithmetic is 0") << 2 << u"Pay"_s << u"lots"_s << false << 0LL
-                                         << u"0.00"_s << false;
+    QTest::newRow("monthly by year, altered")
+        << 3 << u"Pay"_s << u"100.05"_s << false << 834LL << u"100.08"_s << true;
+    QTest::newRow("negative, altered")
+        << 3 << u"Pay"_s << u"-100.05"_s << false << -834LL << u"-100.08"_s << true;
+    QTest::newRow("altered but silenced")
+        << 3 << u"Pay"_s << u"100.05"_s << true << 834LL << u"100.08"_s << false;
+    QTest::newRow("arithmetic") << 2 << u"Pay"_s << u"2*5+0.5"_s << false << 1050LL << u"10.50"_s
+                                << false;
+    QTest::newRow("thousands separators")
+        << 2 << u"Pay"_s << u"1,234.50"_s << false << 123450LL << u"1,234.50"_s << false;
+    QTest::newRow("not arithmetic is 0")
+        << 2 << u"Pay"_s << u"lots"_s << false << 0LL << u"0.00"_s << false;
 }
 
 void TestAPlanModel::setAmount()
@@ -409,12 +406,13 @@ void TestAPlanModel::sorting_data()
     const int asc = Qt::AscendingOrder;
     const int desc = Qt::DescendingOrder;
     QTest::newRow("by name") << 256 << asc << QStringList{u"Food"_s, u"Fun"_s, u"Rent"_s};
-    QTest::newRow("by name, descending") << 256 << desc << QStringList{u"Rent"_s, u"Fun"_s, u"Food"_s};
+    QTest::newRow("by name, descending")
+        << 256 << desc << QStringList{u"Rent"_s, u"Fun"_s, u"Food"_s};
     QTest::newRow("by total") << 257 << asc << QStringList{u"Fun"_s, u"Food"_s, u"Rent"_s};
-    QTest::newRow("by total, descending") << 257 << desc
-                                          << QStringList{u"Rent"_s, u"Food"_s, u"Fun"_s};
-    QTest::newRow("by the first template") << 0 << desc
-                                           << QStringList{u"Rent"_s, u"Food"_s, u"Fun"_s};
+    QTest::newRow("by total, descending")
+        << 257 << desc << QStringList{u"Rent"_s, u"Food"_s, u"Fun"_s};
+    QTest::newRow("by the first template")
+        << 0 << desc << QStringList{u"Rent"_s, u"Food"_s, u"Fun"_s};
     QTest::newRow("by tree order") << 258 << asc << QStringList{u"Food"_s, u"Rent"_s, u"Fun"_s};
 }
 
@@ -467,10 +465,9 @@ void TestAPlanModel::save_data()
     for (const int order : {asc, desc}) {
         const char* suffix = order == asc ? "" : ", rows reversed";
         QTest::addRow("renamed onto a row that is cleared%s", suffix)
-            << QStringList{u"Food>Rent"_s, u"Rent>"_s} << order
-            << QStringList{u"Fun"_s, u"Rent"_s}
-            << u"-> Savings 40.00; Fun 50.00; Rent 100.00; = 190.00"_s
-            << u"Rent 12.00; = 12.00"_s << all;
+            << QStringList{u"Food>Rent"_s, u"Rent>"_s} << order << QStringList{u"Fun"_s, u"Rent"_s}
+            << u"-> Savings 40.00; Fun 50.00; Rent 100.00; = 190.00"_s << u"Rent 12.00; = 12.00"_s
+            << all;
         QTest::addRow("two names swapped%s", suffix)
             << QStringList{u"Food>Rent"_s, u"Rent>Food"_s} << order
             << QStringList{u"Food"_s, u"Fun"_s, u"Rent"_s}
@@ -498,10 +495,8 @@ void TestAPlanModel::save_data()
         << u"-> Savings 40.00; Food 100.00; Fun 50.00; Rent 150.00; Spare 20.00; = 360.00"_s
         << bonus << all;
     QTest::newRow("a row renamed onto an envelope out of the plan")
-        << QStringList{u"Fun>Spare"_s} << asc
-        << QStringList{u"Food"_s, u"Rent"_s, u"Spare"_s}
-        << u"-> Savings 40.00; Food 100.00; Rent 150.00; Spare 50.00; = 340.00"_s << bonus
-        << all;
+        << QStringList{u"Fun>Spare"_s} << asc << QStringList{u"Food"_s, u"Rent"_s, u"Spare"_s}
+        << u"-> Savings 40.00; Food 100.00; Rent 150.00; Spare 50.00; = 340.00"_s << bonus << all;
     QTest::newRow("a new envelope") << QStringList{u"+Travel"_s, u"Travel:Pay=25.00"_s} << asc
                                     << QStringList{u"Food"_s, u"Fun"_s, u"Rent"_s, u"Travel"_s}
                                     << u"-> Savings 40.00; Food 100.00; Fun 50.00; Rent 150.00; "
@@ -571,8 +566,7 @@ void TestAPlanModel::ninthTemplateLeavesPlan()
     // With Bonus and Pay, seven more make nine templates in the plan.
     for (int i = 1; i <= 7; ++i)
         doc().templateList.create(plan::income(u"T%1"_s.arg(i), XTemplateType::ActMult,
-                                               plan::addAccount(doc(), u"A%1"_s.arg(i)), 1, 1,
-                                               2));
+                                               plan::addAccount(doc(), u"A%1"_s.arg(i)), 1, 1, 2));
     APlanModel& model = open();
     QStringList headers;
     for (int c = 2; c < model.columnCount(); ++c)
@@ -580,9 +574,9 @@ void TestAPlanModel::ninthTemplateLeavesPlan()
     QCOMPARE(headers, (QStringList{u"Bonus"_s, u"Pay"_s, u"T1"_s, u"T2"_s, u"T3"_s, u"T4"_s,
                                    u"T5"_s, u"T6"_s}));
     model.save();
-    QCOMPARE(doc().templateList.getTemplates(true),
-             (QStringList{u"Bonus"_s, u"Pay"_s, u"T1"_s, u"T2"_s, u"T3"_s, u"T4"_s, u"T5"_s,
-                          u"T6"_s}));
+    QCOMPARE(
+        doc().templateList.getTemplates(true),
+        (QStringList{u"Bonus"_s, u"Pay"_s, u"T1"_s, u"T2"_s, u"T3"_s, u"T4"_s, u"T5"_s, u"T6"_s}));
     QVERIFY(doc().templateList.exists(u"T7"_s));
 }
 
@@ -669,8 +663,8 @@ void TestAPlanModel::newTemplateThroughDialog()
     // Eight templates: no dialog.
     const int dialogs = m_prompter->dialogs;
     for (int i = 1; i <= 5; ++i)
-        doc().templateList.create(plan::income(u"T%1"_s.arg(i), XTemplateType::ActMult, 1, 1,
-                                               1, 2));
+        doc().templateList.create(
+            plan::income(u"T%1"_s.arg(i), XTemplateType::ActMult, 1, 1, 1, 2));
     APlanModel& full = open();
     QCOMPARE(full.getTemplates().size(), 8);
     full.newTemplate();
