@@ -1,7 +1,7 @@
 #include "brelvoapplication.h"
 
 #include "filetype.h"
-#include "kvlogger.h"
+#include "startup.h"
 
 #include <QFileOpenEvent>
 #include <QStyleHints>
@@ -65,13 +65,11 @@ bool BrelvoApplication::event(QEvent* e)
         return QApplication::event(e);
 
     const QString path = static_cast<QFileOpenEvent*>(e)->file();
-    if (postByType(getFileType(path), path) == IpcBlock::PostResult::PathTooLong) {
-        if (Kv::Logger* logger = Kv::Logger::getSLogger()) {
-            logger->log(IpcBlock::logCategory, Kv::Logger::Level::Error, [path] {
-                return u"Opened file not taken: its path is longer than %1 characters: %2"_s.arg(
-                    QString::number(IpcBlock::maxPathUnits), path);
-            });
-        }
-    }
+    // Nothing is shown for a refused file, so the log must hold why it did not open.
+    if (postByType(getFileType(path), path) == IpcBlock::PostResult::PathTooLong)
+        Startup::logCritical(
+            IpcBlock::logCategory,
+            u"Opened file not taken: its path is longer than %1 characters: %2"_s.arg(
+                QString::number(IpcBlock::maxPathUnits), path));
     return true;
 }

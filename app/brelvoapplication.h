@@ -29,6 +29,7 @@ public:
 
 protected:
     // A desktop file-open event is posted by the file's type and always counts as handled; a
-    // path too long for the block is logged and dropped. Other events go to QApplication.
+    // path too long for the block is logged (at Critical) and dropped. Other events go to
+    // QApplication.
     bool event(QEvent* e) override;
 };

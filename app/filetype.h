@@ -13,12 +13,14 @@ enum : int
     Csv = 3,        // CSV bank statement: suffix "csv"
     Allocation = 4, // allocation file: suffix "apw"
     Missing = 5,    // the file does not exist
-    Other = 6,      // anything else, a "brv" file without the magic or that cannot be read
+    Other = 6,      // anything else: a "brv" file without the magic or that cannot be read,
+                    // and whatever is not a regular file
 };
 } // namespace FileType
 
-// The kind of the file at path, as one of the FileType codes. The suffix after the last dot
-// decides, in any letter case; a data file must also begin with the data-file magic (read
-// big-endian), else it is Other. Never fails: a missing file is Missing, an unreadable data
-// file is Other.
+// The kind of the file at path, as one of the FileType codes. Only a regular file (or a link
+// to one) has a kind of its own: a folder, a pipe or a device is Other at once, without being
+// opened. The suffix after the last dot decides, in any letter case; a data file must also
+// begin with the data-file magic (read big-endian), else it is Other. Never fails and never
+// waits: a missing file (or a dangling link) is Missing, an unreadable data file is Other.
 int getFileType(const QString& path);

@@ -194,8 +194,10 @@ IpcBlock::Pending IpcBlock::take()
     if (command >= OpenDataFile && command <= OpenAllocation) {
         std::array<char16_t, pathUnits> units{};
         std::memcpy(units.data(), data + commandBytes, pathBytes);
+        // Writers never use the last unit; a block without a zero before it is taken only as
+        // far as a writer may write.
         qsizetype length = 0;
-        while (length < pathUnits && units[length] != 0)
+        while (length < maxPathUnits && units[length] != 0)
             ++length;
         pending.command = command;
         pending.path = QString(reinterpret_cast<const QChar*>(units.data()), length);

@@ -83,8 +83,9 @@ public:
     static PostResult post(Command command, const QString& path);
 
     // The reader's side: takes the pending command and its path under the block's lock and
-    // clears the command, so a command is acted on at most once. A command outside 1..5 (a
-    // damaged block) is cleared and reported as None. None when there is no usable block.
+    // clears the command, so a command is acted on at most once. The path ends at its first
+    // zero unit and has at most maxPathUnits units. A command outside 1..5 (a damaged block) is
+    // cleared and reported as None. None when there is no usable block.
     static Pending take();
 
 private:

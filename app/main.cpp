@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 int main(int argc, char** argv)
 {
     Kv::Logger logger;
-    logger.init(u"brelvo"_s, u"stdout"_s, 1, Kv::Logger::Level(0));
+    logger.init(u"brelvo"_s, u"stdout"_s, 1, Startup::logLevel);
     Kv::Logger::setSLogger(&logger);
     qInstallMessageHandler(Kv::Logger::qtMessageHandler);
 

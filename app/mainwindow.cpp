@@ -210,14 +210,14 @@ void MainWindow::setSettings()
 
 void MainWindow::processCmdLine()
 {
-    const QStringList args = QCoreApplication::arguments();
+    const QStringList args = m_arguments ? *m_arguments : QCoreApplication::arguments();
     if (args.size() >= 2) {
         switch (getFileType(args.at(1))) {
-        case 1:
-        case 2:
-        case 3:
+        case FileType::Qif:
+        case FileType::Ofx:
+        case FileType::Csv:
             break;
-        case 0:
+        case FileType::Data:
             // Remembered at close and opened again at the next start, so it must not depend
             // on the folder this run was started in.
             fileName = QFileInfo(args.at(1)).absoluteFilePath();

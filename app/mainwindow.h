@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <functional>
+#include <optional>
 
 class AccountListWidget;
 class EnvelopeListWidget;
@@ -74,12 +75,14 @@ public:
     bool fileOpen(const QString& path);
     // Loads a data file. A file that is no data file (missing, of another type) is refused
     // with a box and leaves the open document and its name as they were; a data file that
-    // fails to load leaves an empty document without a name.
-    void loadFile(const QString& path);
+    // fails to load leaves an empty document without a name. path is taken by value: callers
+    // pass fileName itself, which the load empties first.
+    void loadFile(QString path);
     // Saves to fileName (asking for one when there is none), with the rotating backup first
     // when backup is true. True when saved; a failure has been shown.
     bool fileSave(bool backup);
-    // Asks for a name (adding ".brv" when it has no suffix) and saves without backup.
+    // Asks for a name (adding ".brv" unless it already ends in it, in any letter case, since
+    // only such files open again) and saves without backup.
     bool fileSaveAs();
     // The rotating backup; true when made or not needed.
     bool doBackup();
@@ -106,8 +109,10 @@ public:
     // Test seams. The clock gives "now" to every file command and to autosave; an empty
     // function restores the system clock. The fatal handler ends the program after the
     // broken-balance box (by default a fatal log message). The timeout bounds the update
-    // request.
+    // request. The arguments stand in for the process's command line (the program path
+    // first) in processCmdLine.
     void setClock(std::function<QDateTime()> clock);
+    void setArguments(const QStringList& arguments) { m_arguments = arguments; }
     void setFatalHandler(std::function<void()> handler);
     void setUpdateTimeout(int milliseconds) { m_updateTimeoutMs = milliseconds; }
     // The manager that sends the update request; init() connects its replies.
@@ -161,6 +166,7 @@ private:
     int m_updateTimeoutMs = 30000;
 
     std::function<QDateTime()> m_clock;
+    std::optional<QStringList> m_arguments; // set by tests; else the process's own
     std::function<void()> m_fatalHandler;
     QStringList m_tempFiles;         // revert snapshots and checkpoints made by this run
     bool m_inAutosave = false;       // an autosave (and its boxes or dialog) is running

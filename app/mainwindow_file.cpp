@@ -123,16 +123,17 @@ bool MainWindow::fileOpen(const QString& path)
     return true;
 }
 
-void MainWindow::loadFile(const QString& path)
+void MainWindow::loadFile(QString path)
 {
     const int type = getFileType(path);
-    if (type != 0) {
+    if (type != FileType::Data) {
         // Nothing is read from a file that is no data file, so the open document and its
         // name stay as they were.
-        if (type == 5 || type == 6) {
+        if (type == FileType::Missing || type == FileType::Other) {
             const QString shown = QFileInfo(path).filePath();
-            const QString text = type == 5 ? tr("File \"%1\" does not exist.").arg(shown)
-                                           : tr("\"%1\" is an unknown file type.").arg(shown);
+            const QString text = type == FileType::Missing
+                                     ? tr("File \"%1\" does not exist.").arg(shown)
+                                     : tr("\"%1\" is an unknown file type.").arg(shown);
             Prompter::warning(nullptr, tr("Error Loading File"), text);
         }
         return;
@@ -238,8 +239,9 @@ bool MainWindow::fileSaveAs()
     QString chosen = Prompter::getSaveFileName(this, tr("Save File"), start, fileFilter());
     if (chosen.isEmpty())
         return false;
-    // Only files with the data suffix are opened again, so a name without a suffix gets it.
-    if (QFileInfo(chosen).suffix().isEmpty())
+    // Only files with the data suffix are opened again, so any other name gets it added, also
+    // one with a suffix of its own ("budget.2024" becomes "budget.2024.brv").
+    if (!chosen.endsWith(".brv"_L1, Qt::CaseInsensitive))
         chosen += ".brv"_L1;
     fileName = chosen;
     data.settings.setSetting(App, u"AppSettings.openDir"_s, QFileInfo(chosen).absolutePath());
@@ -288,7 +290,7 @@ void MainWindow::doFileRevert()
         doFileNew();
         return;
     }
-    if (getFileType(revertFile) != 0) {
+    if (getFileType(revertFile) != FileType::Data) {
         // The snapshot is gone or damaged before anything was read: the document is intact.
         Prompter::warning(this, u"Revert"_s,
                           tr("The file \"%1\" does not appear to be a Brelvo data file.")
@@ -351,7 +353,7 @@ void MainWindow::doFileRestoreCheckpoint()
         checkpointTime = QDateTime();
         checkpointModified = false;
     };
-    if (getFileType(checkpointFile) != 0) {
+    if (getFileType(checkpointFile) != FileType::Data) {
         Prompter::warning(this, u"Restore Checkpoint"_s,
                           tr("The file \"%1\" does not appear to be a Brelvo data file.")
                               .arg(QFileInfo(checkpointFile).filePath()));

@@ -5,6 +5,7 @@
 #include "envelopelistwidget.h"
 #include "ipcblock.h"
 #include "prompter.h"
+#include "startup.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -53,11 +54,13 @@ void MainWindow::showFatalBalance()
 {
     // Ticks go on inside the box's own event loop; one box is enough.
     m_fatalShown = true;
-    Prompter::warning(this, tr("Fatal Error"),
-                      tr("Account and Envelope balances are not equal. This means that the data "
-                         "file is corrupt. Please write down a description of what you did just "
-                         "before getting this message and report it to us as soon as "
-                         "possible.The program will quit."));
+    const QString text =
+        tr("Account and Envelope balances are not equal. This means that the data file is "
+           "corrupt. Please write down a description of what you did just before getting this "
+           "message and report it to us as soon as possible.The program will quit.");
+    // The program ends after the box: the reason must outlive it in the log.
+    Startup::logCritical(Startup::logCategory, text);
+    Prompter::warning(this, tr("Fatal Error"), text);
     if (m_fatalHandler)
         m_fatalHandler();
     else

@@ -9,15 +9,11 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-void logError(std::function<QString()> text)
+void Startup::logCritical(int category, const QString& text)
 {
     if (Kv::Logger* logger = Kv::Logger::getSLogger())
-        logger->log(IpcBlock::logCategory, Kv::Logger::Level::Error, std::move(text));
+        logger->log(category, Kv::Logger::Level::Critical, [text] { return text; });
 }
-
-} // namespace
 
 Startup::HandOver Startup::handOver(const QStringList& arguments)
 {
@@ -37,7 +33,7 @@ Startup::HandOver Startup::handOver(const QStringList& arguments)
     // user who named it must learn why nothing happened.
     const QString message = u"Brelvo cannot take the file \"%1\": its full path is longer than "
                             u"%2 characters."_s.arg(path, QString::number(IpcBlock::maxPathUnits));
-    logError([message] { return message; });
+    logCritical(IpcBlock::logCategory, message);
     std::fprintf(stderr, "%s\n", qPrintable(message));
     return HandOver::Refused;
 }
@@ -52,7 +48,7 @@ int Startup::runGuarded(const std::function<int()>& body)
     } catch (...) {
         text = u"There has been an unknown fatal error."_s;
     }
-    logError([text] { return text; });
+    logCritical(logCategory, text);
     Prompter::warning(nullptr, u"Fatal Error"_s, text);
     return failureExitCode;
 }

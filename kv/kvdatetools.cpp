@@ -9,8 +9,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Two-digit years are read in a window around 2000 rather than in the 1900s.
-constexpr int windowStart = 1950;
+// A two-digit year names the year ending in those digits that is nearest to today's: from
+// this many years before today's year to 99 years after that.
+constexpr int yearsBack = 50;
+
+// The year of the window windowStart..windowStart + 99 that ends in the same two digits.
+int yearInWindow(int year, int windowStart)
+{
+    return windowStart + ((year - windowStart) % 100 + 100) % 100;
+}
 
 // Calls field(letter, position, length) for every run of one pattern letter in a date format,
 // skipping quoted literal text.
@@ -45,33 +52,30 @@ bool hasTwoDigitYear(const QString& format)
     return twoDigits;
 }
 
-// The text read in a format as the locale reads it; a two-digit year lands in 1950-2049.
-QDate readDate(const QLocale& locale, const QString& text, const QString& format)
+// The text read in a format as the locale reads it; a two-digit year lands in the window of
+// 100 years that begins with windowStart.
+QDate readDate(const QLocale& locale, const QString& text, const QString& format, int windowStart)
 {
     if (!hasTwoDigitYear(format))
         return locale.toDate(text, format);
 
-    // Qt reads two-digit years in the 1900s, which turns the window's years into the
-    // corresponding 19xx: every one of them has the same leap days as its 20xx except 1900,
-    // which has no 29 February while 2000 has one.
+    // Qt reads two-digit years in the 1900s; only the two digits are the user's, and the
+    // fields are moved into the window's year. A 1900s year has the same leap days as the
+    // window's year that ends in the same digits, except 1900, which has no 29 February while
+    // 2000 has one.
     const QDate date = locale.toDate(text, format);
     if (date.isValid())
-        return date.year() < windowStart ? date.addYears(100) : date;
+        return QDate(yearInWindow(date.year(), windowStart), date.month(), date.day());
 
     // So a text refused in the Gregorian 1900s gets a second reading in the Julian calendar,
-    // where 1900 has its 29 February like every fourth year; only the fields are kept.
+    // where 1900 has its 29 February like every fourth year; only the fields are kept, and a
+    // day the window's year does not have (29 February 2100) stays refused.
     const QCalendar julian(QCalendar::System::Julian);
     const QDate julianDate = locale.toDate(text, format, julian);
     if (!julianDate.isValid())
         return {};
     const QCalendar::YearMonthDay parts = julian.partsFromDate(julianDate);
-    const int year = parts.year < windowStart ? parts.year + 100 : parts.year;
-    return QDate(year, parts.month, parts.day);
-}
-
-QDate readDate(const QString& text, const QString& format)
-{
-    return readDate(QLocale::c(), text, format);
+    return QDate(yearInWindow(parts.year, windowStart), parts.month, parts.day);
 }
 
 // Qt reads "yyyy" only as four digits; a one-digit year ("3/4/5") is shorthand for 200x and
@@ -94,6 +98,10 @@ QDate KvDateTools::parse(const QString& text)
 QDate KvDateTools::parse(const QString& text, FieldOrder order, const QDate& today)
 {
     const bool dayFirst = order == FieldOrder::DayFirst;
+    const int windowStart = today.year() - yearsBack;
+    const auto read = [windowStart](const QString& value, const QString& format) {
+        return readDate(QLocale::c(), value, format, windowStart);
+    };
     const QString trimmed = text.trimmed();
     const QString cleaned = QString(trimmed).replace(u'-', u'/');
 
@@ -101,7 +109,7 @@ QDate KvDateTools::parse(const QString& text, FieldOrder order, const QDate& tod
     // that in January a December date means last December and in December a January date
     // means next January. Read against Qt's default year 1900, a 29 February never matches
     // here; the step that appends this year takes it.
-    QDate date = readDate(cleaned, dayFirst ? u"d/M"_s : u"M/d"_s);
+    QDate date = read(cleaned, dayFirst ? u"d/M"_s : u"M/d"_s);
     if (date.isValid()) {
         int year = today.year();
         if (today.month() <= 3 && date.month() >= 10)
@@ -111,35 +119,35 @@ QDate KvDateTools::parse(const QString& text, FieldOrder order, const QDate& tod
         return QDate(year, date.month(), date.day());
     }
 
-    date = readDate(cleaned, dayFirst ? u"d/M/yy"_s : u"M/d/yy"_s);
+    date = read(cleaned, dayFirst ? u"d/M/yy"_s : u"M/d/yy"_s);
     if (date.isValid())
         return date;
 
-    date = readDate(padOneDigitYear(cleaned), dayFirst ? u"d/M/yyyy"_s : u"M/d/yyyy"_s);
+    date = read(padOneDigitYear(cleaned), dayFirst ? u"d/M/yyyy"_s : u"M/d/yyyy"_s);
     if (date.isValid())
         return date.year() <= 9 ? date.addYears(2000) : date;
 
     const QString withYear =
         QString(trimmed % u'/' % QString::number(today.year())).replace(u'-', u'/');
-    date = readDate(withYear, dayFirst ? u"d/M/yyyy"_s : u"M/d/yyyy"_s);
+    date = read(withYear, dayFirst ? u"d/M/yyyy"_s : u"M/d/yyyy"_s);
     if (date.isValid())
         return date;
 
-    date = readDate(trimmed, u"d MMM yyyy"_s);
+    date = read(trimmed, u"d MMM yyyy"_s);
     if (date.isValid())
         return date;
-    date = readDate(trimmed, u"dd MMM yyyy"_s);
+    date = read(trimmed, u"dd MMM yyyy"_s);
     if (date.isValid())
         return date;
-    date = readDate(cleaned, u"yyyy/MM/dd"_s);
+    date = read(cleaned, u"yyyy/MM/dd"_s);
     if (date.isValid())
         return date;
 
     const QLocale locale;
-    date = readDate(locale, trimmed, locale.dateFormat(QLocale::ShortFormat));
+    date = readDate(locale, trimmed, locale.dateFormat(QLocale::ShortFormat), windowStart);
     if (date.isValid())
         return date;
-    return readDate(locale, trimmed, locale.dateFormat(QLocale::LongFormat));
+    return readDate(locale, trimmed, locale.dateFormat(QLocale::LongFormat), windowStart);
 }
 
 QDate KvDateTools::parse(const QVariant& value)

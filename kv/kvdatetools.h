@@ -28,7 +28,8 @@ public:
     //  1. month/day: this year, moved back a year for October to December while today is in
     //     January to March, and forward a year for January to March while today is in October
     //     to December;
-    //  2. month/day/two-digit year: 00-49 are 2000-2049, 50-99 are 1950-1999;
+    //  2. month/day/two-digit year: the year ending in those digits nearest to today's,
+    //     from 50 years before today's year to 49 after it (in 2025: 1975 to 2074);
     //  3. month/day/four-digit year (a year of one digit, or of 0001 to 0009, means 200x);
     //  4. month/day followed by this year (so a 29 February reads in a leap year);
     //  5. "d MMM yyyy", 6. "dd MMM yyyy" (English month abbreviations), 7. "yyyy/MM/dd";

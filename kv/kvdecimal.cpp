@@ -40,8 +40,13 @@ KvDecimalT<Count, Units>::KvDecimalT(const QString& text)
 
 template <typename Count, Count Units>
 KvDecimalT<Count, Units>::KvDecimalT(const QVariant& value)
-    : KvDecimalT(value.toString())
 {
+    // A variant holding the value itself has no text form to go through: taken as it is,
+    // exactly, whatever its size.
+    if (value.metaType() == QMetaType::fromType<KvDecimalT>())
+        m_count = value.value<KvDecimalT>().m_count;
+    else
+        *this = KvDecimalT(value.toString());
 }
 
 template <typename Count, Count Units>

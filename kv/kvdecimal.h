@@ -20,7 +20,7 @@ public:
     // is evaluated as arithmetic and rounded to the nearest sub-unit, halves away from zero.
     // Text that is not arithmetic, or a value whose count does not fit, gives 0.
     explicit KvDecimalT(const QString& text);
-    // The same on the variant's text.
+    // The value a variant holds as this type, exactly; any other variant as its text above.
     explicit KvDecimalT(const QVariant& value);
 
     static constexpr KvDecimalT fromCount(Count count)

@@ -101,9 +101,12 @@ void KvLineEdit::onChanged(const QString& text)
         prefix.chop(1);
         comp->setCompletionPrefix(prefix);
     }
-    // With no entry at all even the empty prefix has no completion: nothing may stand.
-    setText(comp->completionCount() == 0 ? QString() : comp->currentCompletion());
-    setCursorPosition(qMin(prefix.size(), this->text().size()));
+    // Without any entry (an empty list) there is nothing to hold the text to, and wiping
+    // what the user typed would only lose it: the text stays.
+    if (comp->completionCount() > 0) {
+        setText(comp->currentCompletion());
+        setCursorPosition(qMin(prefix.size(), this->text().size()));
+    }
     m_inChange = false;
 }
 

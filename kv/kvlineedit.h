@@ -59,7 +59,7 @@ public slots:
     // that is not an entry becomes the first entry beginning with the text before the cursor
     // (case-insensitively), shortened from its end until some entry begins with it; the
     // cursor stays after that prefix. So a typed character that no entry continues is undone.
-    // With an empty list no text can stand and the field becomes empty.
+    // With an empty list the text stays unchanged.
     void onChanged(const QString& text);
 
 protected:

@@ -18,11 +18,7 @@ fi
 required_packages=(
     build-essential cmake ninja-build pkg-config git ca-certificates
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev libglx-dev
-<<<<<<< HEAD
-    zlib1g-dev openssl
-=======
-    zlib1g-dev fonts-dejavu-core
->>>>>>> i9-print
+    zlib1g-dev openssl fonts-dejavu-core
 )
 optional_packages=(clang libclang-rt-14-dev xvfb xauth imagemagick)
 

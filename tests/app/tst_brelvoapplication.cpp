@@ -1,4 +1,6 @@
 #include "brelvoapplication.h"
+#include "capturedlog.h"
+#include "namedpipe.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +26,7 @@ private slots:
     void fileOpenEventPostsByType_data();
     void fileOpenEventPostsByType();
     void fileOpenEventWithOverLongPathPostsNothing();
+    void fileOpenEventOnNamedPipePostsNothing();
     void otherEventsGoToQApplication();
 
 private:
@@ -103,8 +106,22 @@ void TestBrelvoApplication::fileOpenEventWithOverLongPathPostsNothing()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
 
+    CapturedLog log;
     QFileOpenEvent event(path);
     QVERIFY(QCoreApplication::sendEvent(qApp, &event));
+    QCOMPARE(IpcBlock::take().command, 0);
+    // Nothing is shown: the log is where the user finds why the file did not open.
+    QVERIFY2(log.text().contains(path), qPrintable(log.text()));
+}
+
+// A pipe named like a data file is refused without waiting on it.
+void TestBrelvoApplication::fileOpenEventOnNamedPipePostsNothing()
+{
+    NamedPipe pipe(m_dir.filePath(u"pipe.brv"_s));
+    QVERIFY(pipe.isValid());
+    QFileOpenEvent event(pipe.path());
+    QVERIFY(QCoreApplication::sendEvent(qApp, &event));
+    QVERIFY2(!pipe.released(), "the open event waited on the pipe");
     QCOMPARE(IpcBlock::take().command, 0);
 }
 

@@ -1,6 +1,8 @@
 // File commands of the main window, driven end to end offscreen with scripted answers.
 #include "brelvodata.h"
+#include "budgetfiles.h"
 #include "mainwindow.h"
+#include "namedpipe.h"
 #include "scriptedprompter.h"
 
 #include <QDir>
@@ -18,26 +20,30 @@ namespace {
 constexpr auto App = BrelvoSettingsBin::App;
 constexpr auto AppFile = BrelvoSettingsBin::AppFile;
 
-// Gives the document one account (the idle tick would otherwise replace an empty one) and
-// names it, so versions of a file can be told apart.
-void addAccount(BrelvoData& data, const QString& name)
-{
-    const int id = data.accountList.insertAccount(0, AccountType::Checking, 0);
-    data.accountList.getAccountById(id)->setName(name);
-}
-
-void writeDataFile(const QString& path, const QString& accountName)
-{
-    BrelvoData data;
-    data.clear();
-    addAccount(data, accountName);
-    data.save(path);
-}
-
 QByteArray bytesOf(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Keeps the header of a data file and drops the rest, so that its type still reads as a data
+// file and only the load itself fails, part-way.
+bool cutAfterHeader(const QString& path)
+{
+    const QByteArray bytes = bytesOf(path).left(40);
+    QFile f(path);
+    return bytes.size() == 40 && f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           f.write(bytes) == bytes.size();
+}
+
+// After a load that failed part-way, whatever it left must never be saved over the user's
+// file: the window has dropped the file name, so a later Save asks for a name (cancelled here)
+// and the file on disk stays as it was.
+bool nothingSavedOver(MainWindow& w, ScriptedPrompter& script, const QString& file)
+{
+    const QByteArray onDisk = bytesOf(file);
+    script.fileAnswers.enqueue(QString());
+    return w.fileName.isEmpty() && !w.fileSave(true) && bytesOf(file) == onDisk;
 }
 
 QStringList snapshotsIn(const QString& dir)
@@ -94,7 +100,14 @@ private slots:
         QTest::newRow("name without suffix gets .brv")
             << u"budget"_s << u"budget.brv"_s << true << true;
         QTest::newRow("name with suffix kept") << u"home.brv"_s << u"home.brv"_s << true << true;
-        QTest::newRow("other suffix kept") << u"home.dat"_s << u"home.dat"_s << true << false;
+        QTest::newRow("other suffix gets .brv")
+            << u"home.dat"_s << u"home.dat.brv"_s << true << true;
+        QTest::newRow("year as suffix gets .brv")
+            << u"budget.2024"_s << u"budget.2024.brv"_s << true << true;
+        QTest::newRow("upper-case suffix kept") << u"home.BRV"_s << u"home.BRV"_s << true << true;
+        QTest::newRow("mixed-case suffix kept") << u"home.Brv"_s << u"home.Brv"_s << true << true;
+        QTest::newRow("suffix only as part of a word")
+            << u"homebrv"_s << u"homebrv.brv"_s << true << true;
         QTest::newRow("cancelled") << QString() << QString() << false << false;
     }
 
@@ -246,6 +259,57 @@ private slots:
         QCOMPARE(script.boxes.size(), 2);
     }
 
+    // Ticks go on while autosave's failure box or save dialog is open; they must not start
+    // a second autosave inside the first.
+    void autosaveNotReentered_data()
+    {
+        QTest::addColumn<bool>("untitled");
+        QTest::newRow("failure box of a save") << false;
+        QTest::newRow("save dialog of an untitled document") << true;
+    }
+
+    void autosaveNotReentered()
+    {
+        QFETCH(bool, untitled);
+        ScriptedPrompter script;
+        MainWindow w;
+        useClock(w);
+        if (!untitled) {
+            // A folder path through a plain file: nobody, root included, can save there.
+            QFile plain(work(u"plain"_s));
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+            w.fileName = work(u"plain/budget.brv"_s);
+        }
+        w.data.settings.setSetting(App, u"AppSettings.autoSave"_s, true);
+        w.data.settings.setSetting(App, u"AppSettings.autoSaveMins"_s, 1);
+        w.lastSave = m_now;
+        addAccount(w.data, u"Checking"_s);
+
+        int nested = 0;
+        const auto tickInside = [&] {
+            if (nested++ < 3) {
+                m_now = m_now.addSecs(120);
+                w.autosave();
+            }
+        };
+        Prompter::setBoxHandler([&](const Prompter::Box& box) {
+            script.boxes.append(box);
+            tickInside();
+            return QMessageBox::Ok;
+        });
+        Prompter::setFileHandler([&](const Prompter::FileRequest& request) {
+            script.files.append(request);
+            tickInside();
+            return QString();
+        });
+        m_now = m_now.addSecs(120);
+        w.autosave();
+        QCOMPARE(nested, 1);
+        QCOMPARE(script.boxes.size(), untitled ? 0 : 1);
+        QCOMPARE(script.files.size(), untitled ? 1 : 0);
+        QVERIFY(w.data.isModified());
+    }
+
     void autosave_data()
     {
         QTest::addColumn<int>("minutes");
@@ -338,6 +402,26 @@ private slots:
         QCOMPARE(w.data.accountList.getCount(false), 2);
     }
 
+    // File Open of a pipe named like a data file refuses it at once, as any other file that
+    // is no data file.
+    void openRefusesNamedPipe()
+    {
+        ScriptedPrompter script;
+        const QString file = work(u"budget.brv"_s);
+        writeDataFile(file, u"Checking"_s);
+        NamedPipe pipe(work(u"pipe.brv"_s));
+        QVERIFY(pipe.isValid());
+        MainWindow w;
+        w.loadFile(file);
+        script.fileAnswers.enqueue(pipe.path());
+        QVERIFY(w.fileOpen(QString()));
+        QVERIFY2(!pipe.released(), "File Open waited on the pipe");
+        QCOMPARE(script.titles(), QStringList{u"Error Loading File"_s});
+        QVERIFY(script.boxes.first().text.contains(u"is an unknown file type"_s));
+        QCOMPARE(w.fileName, file);
+        QVERIFY(w.data.accountList.accountExists(u"Checking"_s));
+    }
+
     void openModifiedCancelled()
     {
         ScriptedPrompter script;
@@ -393,21 +477,31 @@ private slots:
         MainWindow w;
         w.loadFile(file);
         // A snapshot damaged behind its header: the load fails part-way.
-        QByteArray bytes = bytesOf(w.revertFile);
-        bytes.truncate(40);
-        QFile f(w.revertFile);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-        f.close();
+        QVERIFY(cutAfterHeader(w.revertFile));
         script.boxAnswers.enqueue(QMessageBox::Yes);
         w.doFileRevert();
         QCOMPARE(script.titles().last(), u"Revert"_s);
-        QVERIFY(w.fileName.isEmpty());
         QVERIFY(w.revertFile.isEmpty());
-        const QByteArray onDisk = bytesOf(file);
-        script.fileAnswers.enqueue(QString()); // a later Save asks for a name
-        QVERIFY(!w.fileSave(true));
-        QCOMPARE(bytesOf(file), onDisk);
+        QVERIFY(nothingSavedOver(w, script, file));
+    }
+
+    void failedRestoreDropsTheFileName()
+    {
+        ScriptedPrompter script;
+        const QString file = work(u"budget.brv"_s);
+        writeDataFile(file, u"Checking"_s);
+        MainWindow w;
+        w.loadFile(file);
+        w.doFileCreateCheckpoint();
+        QVERIFY(!w.checkpointFile.isEmpty());
+        QVERIFY(cutAfterHeader(w.checkpointFile));
+        addAccount(w.data, u"After"_s);
+        script.boxAnswers.enqueue(QMessageBox::Yes);
+        w.doFileRestoreCheckpoint();
+        QCOMPARE(script.titles(), (QStringList{u"Restore Checkpoint"_s, u"Restore Checkpoint"_s}));
+        QVERIFY(w.checkpointFile.isEmpty());
+        QVERIFY(!w.data.isModified());
+        QVERIFY(nothingSavedOver(w, script, file));
     }
 
     void restoreCheckpoint_data()

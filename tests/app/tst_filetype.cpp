@@ -1,4 +1,5 @@
 #include "filetype.h"
+#include "namedpipe.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,10 @@ private slots:
     void classifies_data();
     void classifies();
     void directoryWithDataSuffixIsOther();
+    void onlyRegularFilesAreRead_data();
+    void onlyRegularFilesAreRead();
+    void namedPipeIsOtherAtOnce_data();
+    void namedPipeIsOtherAtOnce();
 
 private:
     QTemporaryDir m_dir;
@@ -85,6 +90,59 @@ void TestFileType::directoryWithDataSuffixIsOther()
     const QString path = m_dir.filePath(u"folder.brv"_s);
     QVERIFY(QDir().mkdir(path));
     QCOMPARE(getFileType(path), int(FileType::Other));
+}
+
+void TestFileType::onlyRegularFilesAreRead_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("target"); // what the name links to; empty: a folder is made
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("folder with a statement suffix") << u"folder.qif"_s << QString() << 6;
+    QTest::newRow("link to a device, data suffix") << u"zero.brv"_s << u"/dev/zero"_s << 6;
+    QTest::newRow("link to a device, statement suffix") << u"zero.csv"_s << u"/dev/zero"_s << 6;
+    QTest::newRow("link to a data file") << u"link.brv"_s << u"real.brv"_s << 0;
+    QTest::newRow("link to a statement") << u"link.ofx"_s << u"real.ofx"_s << 2;
+    QTest::newRow("dangling link") << u"dangling.brv"_s << u"nowhere.brv"_s << 5;
+}
+
+// Only regular files are classified by their suffix; a folder or a device behind any name is
+// not a file the program can take, and a link is judged by what it points to.
+void TestFileType::onlyRegularFilesAreRead()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, target);
+    QFETCH(int, expected);
+
+    for (const QString& real : {u"real.brv"_s, u"real.ofx"_s}) {
+        QFile file(m_dir.filePath(real));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(magic + "data");
+    }
+    const QString path = m_dir.filePath(name);
+    if (target.isEmpty())
+        QVERIFY(QDir().mkdir(path));
+    else
+        QVERIFY(QFile::link(target.startsWith(u'/') ? target : m_dir.filePath(target), path));
+    QCOMPARE(getFileType(path), expected);
+}
+
+void TestFileType::namedPipeIsOtherAtOnce_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("data suffix") << u"pipe.brv"_s;
+    QTest::newRow("statement suffix") << u"pipe.qif"_s;
+    QTest::newRow("allocation suffix") << u"pipe.apw"_s;
+}
+
+// Reading a pipe waits for a writer that never comes: getFileType must not even open it.
+void TestFileType::namedPipeIsOtherAtOnce()
+{
+    QFETCH(QString, name);
+    NamedPipe pipe(m_dir.filePath(name));
+    QVERIFY(pipe.isValid());
+    QCOMPARE(getFileType(pipe.path()), int(FileType::Other));
+    QVERIFY2(!pipe.released(), "getFileType waited on the pipe");
 }
 
 QTEST_GUILESS_MAIN(TestFileType)

@@ -71,6 +71,7 @@ private slots:
 
 private:
     bool claim();
+    bool createRaw(QSharedMemory& block, qsizetype size);
 
     QTemporaryDir m_runtime;
     QString m_key;
@@ -95,6 +96,22 @@ void TestIpcBlock::init()
 void TestIpcBlock::cleanup()
 {
     m_owner.reset();
+}
+
+// Creates a block of size bytes under the test's key, as another program could. A System V
+// key is made from the inode of a key file, so a segment that a killed process left behind
+// (of any name) can already hold it; the test then moves on to a fresh key.
+bool TestIpcBlock::createRaw(QSharedMemory& block, qsizetype size)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        block.setKey(m_key);
+        if (block.create(size))
+            return true;
+        if (block.error() != QSharedMemory::AlreadyExists)
+            return false;
+        init();
+    }
+    return false;
 }
 
 bool TestIpcBlock::claim()
@@ -264,27 +281,29 @@ void TestIpcBlock::badCommandIsCleared()
 }
 
 // A block whose path field holds no zero unit (written by something else than the posting
-// functions) gives at most the field's 1024 units, however many bytes follow it.
+// functions) gives at most 1023 units, however many bytes follow it.
 void TestIpcBlock::readerStopsAtEndOfPathField()
 {
-    QSharedMemory writer(m_key);
-    QVERIFY(writer.create(4096));
+    QSharedMemory writer;
+    QVERIFY(createRaw(writer, 4096));
     auto* data = static_cast<char*>(writer.data());
     const qint32 command = IpcBlock::ImportQif;
     std::memcpy(data, &command, sizeof(command));
     const QString filler(2046, u'z'); // the path field and the bytes after it
     std::memcpy(data + 4, filler.utf16(), filler.size() * 2);
 
+    // A writer ends every path with a zero unit; without one, the reader takes no more than a
+    // writer may write.
     const IpcBlock::Pending pending = IpcBlock::take();
     QCOMPARE(pending.command, 2);
-    QCOMPARE(pending.path, QString(IpcBlock::pathUnits, u'z'));
+    QCOMPARE(pending.path, QString(IpcBlock::maxPathUnits, u'z'));
 }
 
 // A block of the right key but too small for the layout is neither written nor read.
 void TestIpcBlock::tooSmallBlockIsLeftAlone()
 {
-    QSharedMemory small(m_key);
-    QVERIFY(small.create(100));
+    QSharedMemory small;
+    QVERIFY(createRaw(small, 100));
     std::memset(small.data(), 0x11, 100);
     const QByteArray before(static_cast<const char*>(small.constData()), 100);
 
@@ -313,8 +332,8 @@ void TestIpcBlock::onlyOneFirstInstance()
 // is not handed to the new first instance.
 void TestIpcBlock::firstInstanceClearsLeftOverBlock()
 {
-    QSharedMemory leftOver(m_key);
-    QVERIFY(leftOver.create(IpcBlock::blockSize));
+    QSharedMemory leftOver;
+    QVERIFY(createRaw(leftOver, IpcBlock::blockSize));
     const qint32 command = IpcBlock::ImportOfx;
     std::memcpy(leftOver.data(), &command, sizeof(command));
     const QString path = u"/old.ofx"_s;

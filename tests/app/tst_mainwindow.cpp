@@ -1,7 +1,10 @@
 // The main window's layout state, its idle tick, commands from other instances and watched
 // import files.
+#include "budgetfiles.h"
+#include "capturedlog.h"
 #include "ipcblock.h"
 #include "mainwindow.h"
+#include "namedpipe.h"
 #include "scriptedprompter.h"
 #include "ximport.h"
 #include "xitem.h"
@@ -17,13 +20,6 @@ namespace {
 
 constexpr auto App = BrelvoSettingsBin::App;
 constexpr auto DataBin = BrelvoSettingsBin::Data;
-
-int addAccount(BrelvoData& data, const QString& name)
-{
-    const int id = data.accountList.insertAccount(0, AccountType::Checking, 0);
-    data.accountList.getAccountById(id)->setName(name);
-    return id;
-}
 
 void writeFile(const QString& path, const QByteArray& content)
 {
@@ -100,6 +96,70 @@ private slots:
                 w.data.settings.getSetting(App, u"MainWindow.listTabs%1"_s.arg(i), -1).toInt();
             QCOMPARE(names.value(panel), titles.at(i));
         }
+    }
+
+    // The window opens at start-up the file named on the command line, else the one
+    // remembered from the last run.
+    void startupOpensFile_data()
+    {
+        QTest::addColumn<bool>("onCommandLine");
+        QTest::addColumn<bool>("relative");
+        QTest::addColumn<bool>("remembered");
+        QTest::newRow("named by absolute path") << true << false << false;
+        QTest::newRow("named by relative path") << true << true << false;
+        QTest::newRow("named while another is remembered") << true << false << true;
+        QTest::newRow("remembered") << false << false << true;
+    }
+
+    void startupOpensFile()
+    {
+        QFETCH(bool, onCommandLine);
+        QFETCH(bool, relative);
+        QFETCH(bool, remembered);
+        ScriptedPrompter script;
+        const QString file = m_dir.filePath(u"named.brv"_s);
+        const QString other = m_dir.filePath(u"remembered.brv"_s);
+        writeDataFile(file, u"Named"_s);
+        writeDataFile(other, u"Remembered"_s);
+        const QString folder = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+
+        MainWindow w;
+        if (remembered)
+            w.data.settings.setSetting(App, u"MainWindow.filename"_s, other);
+        QStringList arguments{u"brelvo"_s};
+        if (onCommandLine)
+            arguments.append(relative ? u"named.brv"_s : file);
+        w.setArguments(arguments);
+        w.init();
+        QVERIFY(QDir::setCurrent(folder));
+
+        const QString expected = onCommandLine ? file : other;
+        QVERIFY2(script.boxes.isEmpty(), qPrintable(script.boxes.value(0).text));
+        QCOMPARE(w.fileName, expected);
+        QVERIFY(w.data.accountList.accountExists(onCommandLine ? u"Named"_s : u"Remembered"_s));
+        QVERIFY(!w.revertFile.isEmpty());
+        QVERIFY(w.windowTitle().startsWith(QFileInfo(expected).baseName() + " - "_L1));
+        // Remembered for the next start by its full path, whatever folder this one ran in.
+        w.setSettings();
+        QCOMPARE(w.data.settings.getSetting(App, u"MainWindow.filename"_s, QString()).toString(),
+                 expected);
+    }
+
+    // A pipe named on the command line is no data file: nothing is opened, and the start
+    // does not wait on the pipe.
+    void startupWithNamedPipe()
+    {
+        ScriptedPrompter script;
+        NamedPipe pipe(m_dir.filePath(u"budget.brv"_s));
+        QVERIFY(pipe.isValid());
+        MainWindow w;
+        w.setArguments({u"brelvo"_s, pipe.path()});
+        w.init();
+        QVERIFY2(!pipe.released(), "the start waited on the pipe");
+        QVERIFY(script.boxes.isEmpty());
+        QVERIFY(w.fileName.isEmpty());
+        QCOMPARE(w.data.accountList.getCount(false), 0);
     }
 
     void openCommandFromAnotherInstance()
@@ -185,6 +245,7 @@ private slots:
 
     void brokenBalanceBoxShownOnce()
     {
+        CapturedLog log;
         ScriptedPrompter script;
         MainWindow w;
         int fatalEnds = 0;
@@ -217,6 +278,9 @@ private slots:
         w.doIdleAction();
         QCOMPARE(script.titles(), QStringList{u"Fatal Error"_s});
         QCOMPARE(fatalEnds, 1);
+        // Why the program ended stays in the log.
+        QVERIFY2(log.text().contains(u"Account and Envelope balances are not equal"_s),
+                 qPrintable(log.text()));
     }
 
     void emptyDocumentStartsNew()

@@ -1,10 +1,15 @@
+#include "brelvodata.h"
+#include "budgetfiles.h"
+#include "capturedlog.h"
 #include "ipcblock.h"
+#include "namedpipe.h"
 #include "prompter.h"
 #include "startup.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSettings>
 #include <QSharedMemory>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -38,6 +43,25 @@ struct ScopeProbe
     ~ScopeProbe() { *gone = true; }
 };
 
+// True when a revert snapshot in folder holds a budget with an account of that name: the
+// started program made it right after opening its data file. A snapshot still being written
+// does not load yet and is looked at again on the next try.
+bool snapshotHolds(const QString& folder, const QString& account)
+{
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({u"{*}.brv"_s}, QDir::Files)) {
+        BrelvoData data;
+        try {
+            data.load(dir.filePath(name));
+        } catch (...) {
+            continue;
+        }
+        if (data.accountList.accountExists(account))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // Runs the real program: the first start stays up as the first instance; later starts hand
@@ -57,6 +81,10 @@ private slots:
     void firstInstancePostsIntoItsOwnBlock();
     void killedFirstInstanceDoesNotBlockNextStart();
     void overLongPathEndsSecondWithError();
+    void firstInstanceOpensDataFile_data();
+    void firstInstanceOpensDataFile();
+    void namedPipeDoesNotHoldUpStart_data();
+    void namedPipeDoesNotHoldUpStart();
 
     void guardedRun_data();
     void guardedRun();
@@ -65,6 +93,8 @@ private:
     QProcess* start(const QStringList& arguments, const QString& workFolder = {});
     bool waitUntilUp(QProcess* first);
     QString makeFile(const QString& name, const QByteArray& contents);
+    QString runFolder(const QString& name) const;
+    void rememberFile(const QString& path);
 
     QTemporaryDir m_home;  // runtime, config, data and cache folders of the started programs
     QTemporaryDir m_files; // the files handed to them
@@ -78,7 +108,7 @@ void TestStartup::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_home.isValid());
     QVERIFY(m_files.isValid());
-    for (const char* sub : {"runtime", "config", "data", "cache"})
+    for (const char* sub : {"runtime", "data", "cache"})
         QVERIFY(QDir(m_home.path()).mkdir(QString::fromLatin1(sub)));
     QVERIFY(QFile::setPermissions(m_home.filePath(u"runtime"_s),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
@@ -88,6 +118,32 @@ void TestStartup::init()
 {
     m_key = u"brelvo-tst-startup-%1-%2"_s.arg(QCoreApplication::applicationPid()).arg(++m_serial);
     qputenv("BRELVO_IPC_KEY", m_key.toUtf8());
+    // Settings and temporary files of the started programs are the test's own, so a file
+    // remembered or a snapshot left by one test is not seen by the next.
+    QVERIFY(QDir().mkpath(runFolder(u"config"_s)));
+    QVERIFY(QDir().mkpath(runFolder(u"tmp"_s)));
+    // The block's name is tied to a file in the temporary folder, so this process must use the
+    // same folder as the programs it starts.
+    qputenv("TMPDIR", QFile::encodeName(runFolder(u"tmp"_s)));
+}
+
+QString TestStartup::runFolder(const QString& name) const
+{
+    return m_home.filePath(u"run-%1/%2"_s.arg(m_serial).arg(name));
+}
+
+// Stores path as the data file remembered from the last run, where the started programs'
+// settings store reads it (the layout its header documents: group "Settings", "Version" and
+// the application map as "Bits").
+void TestStartup::rememberFile(const QString& path)
+{
+    QSettings store(runFolder(u"config/varrow/brelvo.conf"_s), QSettings::IniFormat);
+    store.beginGroup(u"Settings"_s);
+    store.setValue(u"Version"_s, BrelvoSettings::AppVersion);
+    store.setValue(u"Bits"_s, QVariantMap{{u"MainWindow.filename"_s, path}});
+    store.endGroup();
+    store.sync();
+    QCOMPARE(store.status(), QSettings::NoError);
 }
 
 void TestStartup::cleanup()
@@ -112,7 +168,8 @@ QProcess* TestStartup::start(const QStringList& arguments, const QString& workFo
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     env.insert(u"BRELVO_IPC_KEY"_s, m_key);
     env.insert(u"XDG_RUNTIME_DIR"_s, m_home.filePath(u"runtime"_s));
-    env.insert(u"XDG_CONFIG_HOME"_s, m_home.filePath(u"config"_s));
+    env.insert(u"XDG_CONFIG_HOME"_s, runFolder(u"config"_s));
+    env.insert(u"TMPDIR"_s, runFolder(u"tmp"_s));
     env.insert(u"XDG_DATA_HOME"_s, m_home.filePath(u"data"_s));
     env.insert(u"XDG_CACHE_HOME"_s, m_home.filePath(u"cache"_s));
     process->setProcessEnvironment(env);
@@ -282,10 +339,82 @@ void TestStartup::overLongPathEndsSecondWithError()
     QVERIFY(second->exitCode() != 0);
     const QString errors = QString::fromLocal8Bit(second->readAllStandardError());
     QVERIFY2(errors.contains(u"bank.ofx"_s), qPrintable(errors));
+    // The program's log, which starts out on standard output, holds the refusal too.
+    const QString log = QString::fromLocal8Bit(second->readAllStandardOutput());
+    QVERIFY2(log.contains(u" lvl:"_s) && log.contains(u"bank.ofx"_s), qPrintable(log));
 
     // A cut path would name another file: nothing at all is handed over.
     QCOMPARE(IpcBlock::take().command, 0);
     QCOMPARE(first->state(), QProcess::Running);
+}
+
+void TestStartup::firstInstanceOpensDataFile_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("named by absolute path") << u"absolute"_s;
+    QTest::newRow("named by relative path") << u"relative"_s;
+    QTest::newRow("remembered from the last run") << u"remembered"_s;
+}
+
+void TestStartup::firstInstanceOpensDataFile()
+{
+    QFETCH(QString, how);
+    const QString budget = m_files.filePath(u"budget-%1.brv"_s.arg(how));
+    writeDataFile(budget, how);
+    QStringList arguments;
+    if (how == "absolute"_L1)
+        arguments.append(budget);
+    else if (how == "relative"_L1)
+        arguments.append(QFileInfo(budget).fileName());
+    else
+        rememberFile(budget);
+
+    QProcess* first = start(arguments, m_files.path());
+    QVERIFY(first);
+    QVERIFY(waitUntilUp(first));
+    QTRY_VERIFY_WITH_TIMEOUT(snapshotHolds(runFolder(u"tmp"_s), how), startTimeout);
+    QCOMPARE(first->state(), QProcess::Running);
+}
+
+void TestStartup::namedPipeDoesNotHoldUpStart_data()
+{
+    QTest::addColumn<bool>("second");
+    QTest::newRow("second instance") << true;
+    QTest::newRow("first instance") << false;
+}
+
+// A pipe named "budget.brv" is no data file: a start naming it goes on at once instead of
+// waiting for a writer on the pipe.
+void TestStartup::namedPipeDoesNotHoldUpStart()
+{
+    QFETCH(bool, second);
+    NamedPipe pipe(runFolder(u"budget.brv"_s));
+    QVERIFY(pipe.isValid());
+    if (second) {
+        QProcess* first = start({});
+        QVERIFY(first);
+        QVERIFY(waitUntilUp(first));
+        QProcess* later = start({pipe.path()});
+        QVERIFY(later);
+        QVERIFY(later->waitForFinished(startTimeout));
+        QCOMPARE(later->exitCode(), 0);
+        QCOMPARE(IpcBlock::take().command, 0);
+        QCOMPARE(first->state(), QProcess::Running);
+    } else {
+        QProcess* first = start({pipe.path()});
+        QVERIFY(first);
+        QVERIFY(waitUntilUp(first));
+        // The block exists before the argument is looked at; a command taken from it shows
+        // that the start went on to the window's idle tick. An allocation file is dropped
+        // there without any effect.
+        QSharedMemory block(m_key);
+        QVERIFY(block.attach());
+        QCOMPARE(IpcBlock::post(IpcBlock::OpenAllocation, u"/plan.apw"_s),
+                 IpcBlock::PostResult::Posted);
+        QTRY_COMPARE_WITH_TIMEOUT(rawCommand(block), 0, startTimeout);
+        QCOMPARE(first->state(), QProcess::Running);
+    }
+    QVERIFY2(!pipe.released(), "the start waited on the pipe");
 }
 
 void TestStartup::guardedRun_data()
@@ -307,6 +436,7 @@ void TestStartup::guardedRun()
     QFETCH(int, exitCode);
     QFETCH(QString, text);
 
+    CapturedLog log;
     bool bodyGone = false;
     QList<Prompter::Box> boxes;
     bool goneAtBox = false;
@@ -344,6 +474,7 @@ void TestStartup::guardedRun()
     QCOMPARE(box.text, text);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QVERIFY2(goneAtBox, "the box came up while the failed body's objects still lived");
+    QVERIFY2(log.text().contains(text), qPrintable(log.text()));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

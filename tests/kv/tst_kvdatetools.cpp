@@ -27,6 +27,8 @@ private slots:
     void localeFieldOrder();
     void parseFollowsLocale_data();
     void parseFollowsLocale();
+    void twoDigitYearNearestToday_data();
+    void twoDigitYearNearestToday();
     void roundTrip_data();
     void roundTrip();
     void roundTripEveryLocale();
@@ -56,7 +58,7 @@ void TestKvDateTools::parseMonthFirst_data()
     QTest::newRow("dashes, two-digit year") << u"3-4-25"_s << jun15 << QDate(2025, 3, 4);
     QTest::newRow("two-digit year 75") << u"3/4/75"_s << jun15 << QDate(1975, 3, 4);
     QTest::newRow("two-digit year 49") << u"12/31/49"_s << jun15 << QDate(2049, 12, 31);
-    QTest::newRow("two-digit year 50") << u"1/1/50"_s << jun15 << QDate(1950, 1, 1);
+    QTest::newRow("two-digit year 50") << u"1/1/50"_s << jun15 << QDate(2050, 1, 1);
     QTest::newRow("leap day of 2000, two digits") << u"2/29/00"_s << jun15 << QDate(2000, 2, 29);
     QTest::newRow("four-digit year") << u"3/4/2025"_s << jun15 << QDate(2025, 3, 4);
     QTest::newRow("one-digit year") << u"3/4/5"_s << jun15 << QDate(2005, 3, 4);
@@ -155,14 +157,63 @@ void TestKvDateTools::parseFollowsLocale()
     QCOMPARE(KvDateTools::parse(text), expected);
 }
 
+// A two-digit year is the year ending in those digits nearest to today's: from 50 years
+// before today's year to 49 after.
+void TestKvDateTools::twoDigitYearNearestToday_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QDate>("expected");
+
+    const QDate jun15(2025, 6, 15);
+    QTest::newRow("en_US short form, 2051")
+        << u"en_US"_s << u"6/1/51"_s << jun15 << QDate(2051, 6, 1);
+    QTest::newRow("de_DE short form, 2051")
+        << u"de_DE"_s << u"01.06.51"_s << jun15 << QDate(2051, 6, 1);
+    QTest::newRow("numeric step, month first")
+        << u"C"_s << u"6/1/51"_s << jun15 << QDate(2051, 6, 1);
+    QTest::newRow("numeric step, day first")
+        << u"en_GB"_s << u"1/6/51"_s << jun15 << QDate(2051, 6, 1);
+    QTest::newRow("49 years ahead") << u"en_US"_s << u"12/31/74"_s << jun15 << QDate(2074, 12, 31);
+    QTest::newRow("50 years back") << u"en_US"_s << u"1/1/75"_s << jun15 << QDate(1975, 1, 1);
+    QTest::newRow("the window moves with today")
+        << u"en_US"_s << u"6/1/29"_s << QDate(2080, 1, 1) << QDate(2129, 6, 1);
+    QTest::newRow("the same text long ago")
+        << u"en_US"_s << u"6/1/51"_s << QDate(1990, 1, 1) << QDate(1951, 6, 1);
+    QTest::newRow("leap day of 2000") << u"de_DE"_s << u"29.02.00"_s << jun15 << QDate(2000, 2, 29);
+    QTest::newRow("2100 has no leap day")
+        << u"de_DE"_s << u"29.02.00"_s << QDate(2080, 1, 1) << QDate();
+}
+
+void TestKvDateTools::twoDigitYearNearestToday()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(QDate, today);
+    QFETCH(QDate, expected);
+    QLocale::setDefault(QLocale(locale));
+    QCOMPARE(KvDateTools::parse(text, KvDateTools::localeFieldOrder(), today), expected);
+}
+
+// Round trips are read against a pinned today; the window of two-digit years runs from 1975
+// to 2074 around it.
+static const QDate roundTripToday(2025, 6, 15);
+
 static const QList<QDate>& roundTripDates()
 {
     static const QList<QDate> dates{
         QDate(2024, 2, 29), QDate(1999, 12, 31), QDate(2000, 1, 1),   QDate(2000, 2, 29),
-        QDate(2049, 1, 1),  QDate(2049, 12, 31), QDate(1950, 1, 1),   QDate(1950, 12, 31),
-        QDate(2025, 3, 4),  QDate(2025, 4, 3),   QDate(2025, 11, 12), QDate(1987, 10, 1),
+        QDate(2049, 1, 1),  QDate(2049, 12, 31), QDate(2051, 6, 1),   QDate(1975, 1, 1),
+        QDate(1976, 6, 15), QDate(2074, 6, 15),  QDate(2074, 12, 31), QDate(2025, 3, 4),
+        QDate(2025, 4, 3),  QDate(2025, 11, 12), QDate(1987, 10, 1),
     };
     return dates;
+}
+
+static QDate readBack(const QString& shown)
+{
+    return KvDateTools::parse(shown, KvDateTools::localeFieldOrder(), roundTripToday);
 }
 
 void TestKvDateTools::roundTrip_data()
@@ -183,7 +234,7 @@ void TestKvDateTools::roundTrip()
     QFETCH(QDate, date);
     QLocale::setDefault(QLocale(locale));
     const QString shown = date.toString(KvDateTools::formatShort());
-    QCOMPARE(KvDateTools::parse(shown), date);
+    QCOMPARE(readBack(shown), date);
 }
 
 // Every locale Qt knows must read back what it writes, not only the pinned ones.
@@ -196,7 +247,7 @@ void TestKvDateTools::roundTripEveryLocale()
         QLocale::setDefault(locale);
         for (const QDate& date : roundTripDates()) {
             const QString shown = date.toString(KvDateTools::formatShort());
-            const QDate read = KvDateTools::parse(shown);
+            const QDate read = readBack(shown);
             if (read != date)
                 QFAIL(qPrintable(u"%1 (%2) writes %3 as \"%4\", reads %5"_s.arg(
                     locale.name(), KvDateTools::formatShort(), date.toString(Qt::ISODate), shown,

@@ -119,6 +119,15 @@ void Test_tst_kvdecimal::fromVariant_data()
     QTest::newRow("double") << QVariant(3.25) << qint64(325);
     QTest::newRow("int") << QVariant(7) << qint64(700);
     QTest::newRow("invalid") << QVariant() << qint64(0);
+    // Item models and record fields hand money on as a variant holding the value itself.
+    QTest::newRow("money") << QVariant::fromValue(KvDecimal::fromCount(1250)) << qint64(1250);
+    QTest::newRow("negative money") << QVariant::fromValue(KvDecimal::fromCount(-7)) << qint64(-7);
+    QTest::newRow("money beyond a double's 53 bits")
+        << QVariant::fromValue(KvDecimal::fromCount(9'007'199'254'740'993))
+        << qint64(9'007'199'254'740'993);
+    QTest::newRow("largest count")
+        << QVariant::fromValue(KvDecimal::fromCount(std::numeric_limits<qint64>::max()))
+        << std::numeric_limits<qint64>::max();
 }
 
 void Test_tst_kvdecimal::fromVariant()

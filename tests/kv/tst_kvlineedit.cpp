@@ -21,7 +21,7 @@ private slots:
     void limitTypingSequence();
     void limitOffKeepsAnyText();
     void exactEntryIsLeftAlone();
-    void limitWithEmptyListClearsTheField();
+    void limitWithEmptyListKeepsTheText();
     void limitUsesTextBeforeCursor();
 
     void indexOfIsExactAndCaseSensitive();
@@ -125,13 +125,22 @@ void TestKvLineEdit::exactEntryIsLeftAlone()
     QCOMPARE(field->cursorPosition(), 8);
 }
 
-void TestKvLineEdit::limitWithEmptyListClearsTheField()
+// With no entry to hold the text to, the limit has nothing to go by: the text stays as typed
+// or set, also when the list is emptied later.
+void TestKvLineEdit::limitWithEmptyListKeepsTheText()
 {
     KvLineEdit* field = makeField({}, true);
     QTest::keyClicks(field, u"abc"_s);
-    QCOMPARE(field->text(), QString());
+    QCOMPARE(field->text(), u"abc"_s);
+    QCOMPARE(field->cursorPosition(), 3);
     field->setText(u"pasted"_s);
-    QCOMPARE(field->text(), QString());
+    QCOMPARE(field->text(), u"pasted"_s);
+
+    field->setList({u"Cash"_s}, false);
+    field->setText(u"Cash"_s);
+    field->setList({}, false);
+    QTest::keyClick(field, Qt::Key_X);
+    QCOMPARE(field->text(), u"Cashx"_s);
 }
 
 void TestKvLineEdit::limitUsesTextBeforeCursor()
@@ -191,13 +200,15 @@ void TestKvLineEdit::setListReplacesModel()
 void TestKvLineEdit::givenCompleterIsUsed()
 {
     QStringListModel model({u"Alpha"_s, u"Beta"_s});
-    auto* completer = new QCompleter(&model);
-    KvLineEdit field(completer, true, nullptr);
-    QCOMPARE(field.completer(), completer);
+    // The field does not take the completer over (QLineEdit::setCompleter), so it is ours to
+    // free; it outlives the field.
+    QCompleter completer(&model);
+    KvLineEdit field(&completer, true, nullptr);
+    QCOMPARE(field.completer(), &completer);
     QCOMPARE(field.indexOf(u"Beta"_s), 1);
 
     QSignalSpy selected(&field, &KvLineEdit::onCompleterSelected);
-    emit completer->activated(model.index(1, 0));
+    emit completer.activated(model.index(1, 0));
     QCOMPARE(selected.count(), 1);
 }
 

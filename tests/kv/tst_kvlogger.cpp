@@ -699,7 +699,9 @@ private slots:
         // Not the process-wide logger: nothing reaches it.
         Kv::Logger::qtMessageHandler(QtCriticalMsg, QMessageLogContext(), u"lost"_s);
         Kv::Logger::setSLogger(&logger);
-        Kv::Logger::qtMessageHandler(QtMsgType(9), QMessageLogContext(), u"unknown"_s);
+        // 7 names no message type yet lies within the values the type can hold; a value
+        // beyond them would itself be undefined behaviour.
+        Kv::Logger::qtMessageHandler(QtMsgType(7), QMessageLogContext(), u"unknown"_s);
         QVERIFY(readLines(logPath(dir)).isEmpty());
     }
 
