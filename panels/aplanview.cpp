@@ -64,17 +64,3 @@ void APlanView::mouseDoubleClickEvent(QMouseEvent* event)
     if (!selected.isEmpty())
         edit(selected.first());
 }
-
-void APlanView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
-{
-    if (hint != QAbstractItemDelegate::EditNextItem &&
-        hint != QAbstractItemDelegate::EditPreviousItem) {
-        QTableView::closeEditor(editor, hint);
-        return;
-    }
-    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-    const QModelIndex next = moveCursor(
-        hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious, Qt::NoModifier);
-    if (next.isValid())
-        setCurrentIndex(next);
-}

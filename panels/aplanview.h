@@ -32,11 +32,10 @@ public:
     APlanModel* planModel() const { return m_model; }
 
 protected:
-    // The item view's own handling, then the editor on the first selected cell.
+    // The item view's own handling, then the editor on the first selected cell. (Tab and
+    // Backtab in an editor move on without opening the next editor, as in every table of the
+    // base.)
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    // Tab and Backtab: close the editor and move to the next (previous) cell without opening
-    // an editor there; other hints as the item view handles them.
-    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     APlanModel* m_model; // not owned

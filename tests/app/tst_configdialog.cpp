@@ -225,9 +225,11 @@ void TestConfigDialog::defaultsThenCancelWritesNothing()
     QCOMPARE(settings().getSetting(BrelvoSettingsBin::App, u"XModel.locked"_s, {}), QVariant(true));
     QCOMPARE(settings().getSetting(BrelvoSettingsBin::App, u"XActTable.displayMemo"_s, {}),
              QVariant(true));
-    QCOMPARE(settings().getSetting(BrelvoSettingsBin::App, u"EnvelopeListView.bundleWarnings"_s, {}),
-             QVariant(false));
-    QVERIFY(!settings().getSetting(BrelvoSettingsBin::App, u"AppSettings.autoOpen"_s, {}).isValid());
+    QCOMPARE(
+        settings().getSetting(BrelvoSettingsBin::App, u"EnvelopeListView.bundleWarnings"_s, {}),
+        QVariant(false));
+    QVERIFY(
+        !settings().getSetting(BrelvoSettingsBin::App, u"AppSettings.autoOpen"_s, {}).isValid());
 }
 
 void TestConfigDialog::defaultsSparePagesWithoutButton()
@@ -279,8 +281,8 @@ void TestConfigDialog::numberFieldsClamp()
     emit edit->editingFinished();
     QCOMPARE(edit->text(), result);
     dialog.accept();
-    const auto bin = field == u"editBackupDepth"_s ? BrelvoSettingsBin::AppFile
-                                                   : BrelvoSettingsBin::App;
+    const auto bin =
+        field == u"editBackupDepth"_s ? BrelvoSettingsBin::AppFile : BrelvoSettingsBin::App;
     const QString key = field == u"editAutoSaveMins"_s     ? u"AppSettings.autoSaveMins"_s
                         : field == u"editAutoUpdateDays"_s ? u"AppSettings.autoUpdateDays"_s
                                                            : u"AppSettings.backupDepth"_s;

@@ -82,14 +82,14 @@ void TestXTemplateNewDialog::accept_data()
                                   << u"The Template must have a unique name."_s << 0 << 0LL;
     QTest::newRow("other case") << u"pay"_s << true << 0 << u"1"_s << u"1"_s << 2 << u"5"_s
                                 << QString() << 3 << 500LL;
-    QTest::newRow("blanks") << u"   "_s << true << 0 << u"1"_s << u"1"_s << 2 << u"5"_s
-                            << QString() << 3 << 500LL;
-    QTest::newRow("envelope transfer") << u"Bonus"_s << true << 1 << u"1"_s << u"1"_s << 3
-                                       << u"12"_s << QString() << 4 << 1200LL;
+    QTest::newRow("blanks") << u"   "_s << true << 0 << u"1"_s << u"1"_s << 2 << u"5"_s << QString()
+                            << 3 << 500LL;
+    QTest::newRow("envelope transfer")
+        << u"Bonus"_s << true << 1 << u"1"_s << u"1"_s << 3 << u"12"_s << QString() << 4 << 1200LL;
     QTest::newRow("thousands separators") << u"Salary"_s << true << 0 << u"2"_s << u"3"_s << 1
                                           << u"1,234.50"_s << QString() << 3 << 123450LL;
-    QTest::newRow("no number in the count") << u"Odd"_s << true << 0 << u"x"_s << u"1"_s << 0
-                                            << u"1"_s << QString() << 3 << 100LL;
+    QTest::newRow("no number in the count")
+        << u"Odd"_s << true << 0 << u"x"_s << u"1"_s << 0 << u"1"_s << QString() << 3 << 100LL;
 }
 
 void TestXTemplateNewDialog::accept()
@@ -168,14 +168,13 @@ void TestXTemplateNewDialog::frequencyWording_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("month");
 
-    QTest::newRow("once a month") << u"1"_s << u"1"_s << u"1"_s << u"time, every"_s
-                                  << u"Month"_s;
+    QTest::newRow("once a month") << u"1"_s << u"1"_s << u"1"_s << u"time, every"_s << u"Month"_s;
     QTest::newRow("twice every 2 months")
         << u"2"_s << u"2"_s << u"2"_s << u"times, every"_s << u"Months"_s;
-    QTest::newRow("zero becomes once") << u"0"_s << u"3"_s << u"1"_s << u"time, every"_s
-                                       << u"Months"_s;
-    QTest::newRow("letters become once") << u"often"_s << u"1"_s << u"1"_s << u"time, every"_s
-                                         << u"Month"_s;
+    QTest::newRow("zero becomes once")
+        << u"0"_s << u"3"_s << u"1"_s << u"time, every"_s << u"Months"_s;
+    QTest::newRow("letters become once")
+        << u"often"_s << u"1"_s << u"1"_s << u"time, every"_s << u"Month"_s;
 }
 
 void TestXTemplateNewDialog::frequencyWording()

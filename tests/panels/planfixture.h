@@ -8,6 +8,7 @@
 // - "Bonus", an envelope split from the root, once a year: Food 12.00, Rent 24.00.
 // Settings live in a temporary folder and start empty.
 
+#include "documentfixture.h" // fixture::line
 #include "mainwindowbase.h"
 #include "scriptedprompter.h"
 #include "xtemplate.h"
@@ -54,16 +55,6 @@ inline int envelopeId(const BrelvoData& doc, const QString& name)
     return doc.envelopeList.getEnvelopeByName(name)->getId();
 }
 
-inline XTemplate line(XTemplateType type, int envelope, qint64 cents, int account = -1)
-{
-    XTemplate t;
-    t.type = type;
-    t.envelope = envelope;
-    t.account = account;
-    t.amount = KvDecimal::fromCount(cents);
-    return t;
-}
-
 // An income in the plan of the given kind and frequency, without lines.
 inline XTemplate income(const QString& name, XTemplateType type, int account, int count, int period,
                         int span)
@@ -91,17 +82,17 @@ inline void build(BrelvoData& doc)
     addEnvelope(doc, u"Spare"_s, false);
 
     XTemplate pay = income(u"Pay"_s, XTemplateType::ActMult, checking, 1, 1, 2);
-    pay.actLines = {line(XTemplateType::ActMultKid, food, 10000),
-                    line(XTemplateType::ActMultKid, rent, 15000),
-                    line(XTemplateType::ActMultKid, fun, 5000),
-                    line(XTemplateType::ActMultKidXfer, -1, 4000, savings)};
+    pay.actLines = {fixture::line(XTemplateType::ActMultKid, -1, food, 10000),
+                    fixture::line(XTemplateType::ActMultKid, -1, rent, 15000),
+                    fixture::line(XTemplateType::ActMultKid, -1, fun, 5000),
+                    fixture::line(XTemplateType::ActMultKidXfer, savings, -1, 4000)};
     pay.amount = KvDecimal::fromCount(34000);
     doc.templateList.create(pay);
 
     XTemplate bonus = income(u"Bonus"_s, XTemplateType::EnvMult, checking, 1, 1, 3);
     bonus.envelope = 0;
-    bonus.envLines = {line(XTemplateType::EnvMultKidXfer, food, 1200),
-                      line(XTemplateType::EnvMultKidXfer, rent, 2400)};
+    bonus.envLines = {fixture::line(XTemplateType::EnvMultKidXfer, -1, food, 1200),
+                      fixture::line(XTemplateType::EnvMultKidXfer, -1, rent, 2400)};
     bonus.amount = KvDecimal::fromCount(3600);
     doc.templateList.create(bonus);
 }

@@ -1,3 +1,4 @@
+#include "../goldenfile.h"
 #include "aplandialog.h"
 #include "aplanmodel.h"
 #include "aplanview.h"
@@ -11,7 +12,6 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QtTest>
@@ -115,7 +115,7 @@ void TestAPlanDialog::buildRows(int n)
     XTemplate pay = plan::income(u"Pay"_s, XTemplateType::ActMult, account, 1, 1, 2);
     for (int i = 1; i <= n; ++i) {
         const int id = plan::addEnvelope(doc(), u"Envelope %1"_s.arg(i, 3, 10, QLatin1Char('0')));
-        pay.actLines.append(plan::line(XTemplateType::ActMultKid, id, 100LL * i));
+        pay.actLines.append(fixture::line(XTemplateType::ActMultKid, -1, id, 100LL * i));
         pay.amount += KvDecimal::fromCount(100LL * i);
     }
     doc().templateList.create(pay);
@@ -196,26 +196,7 @@ QString TestAPlanDialog::weaverDump()
 void TestAPlanDialog::compareGolden(const QString& name, const QString& actual)
 {
     const QString path = QStringLiteral(BRELVO_TEST_SOURCE_DIR) + u"/golden/"_s + name;
-    if (qEnvironmentVariableIsSet("BRELVO_UPDATE_GOLDEN")) {
-        QFile out(path);
-        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(actual.toUtf8());
-    }
-    QFile golden(path);
-    QVERIFY2(golden.open(QIODevice::ReadOnly), qPrintable(path));
-    const QString expected = QString::fromUtf8(golden.readAll());
-    if (actual != expected) {
-        const QString actualPath = m_dir.filePath(name + u".actual"_s);
-        QFile out(actualPath);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(actual.toUtf8());
-        out.close();
-        QProcess diff;
-        diff.start(u"diff"_s, {u"-u"_s, path, actualPath});
-        diff.waitForFinished();
-        qWarning().noquote() << diff.readAllStandardOutput();
-    }
-    QCOMPARE(actual, expected);
+    QCOMPARE(actual, goldenText(path, actual, m_dir.path()));
 }
 
 void TestAPlanDialog::opensOnStoredSpan_data()

@@ -584,7 +584,8 @@ void TestAPlanModel::addAndRemoveTemplates()
 {
     XTemplate gift = plan::income(u"Gift"_s, XTemplateType::ActMult, 1, 1, 1, 2);
     gift.inPlan = false;
-    gift.actLines = {plan::line(XTemplateType::ActMultKid, plan::envelopeId(doc(), u"Fun"_s), 700)};
+    gift.actLines = {
+        fixture::line(XTemplateType::ActMultKid, -1, plan::envelopeId(doc(), u"Fun"_s), 700)};
     gift.amount = KvDecimal::fromCount(700);
     doc().templateList.create(gift);
 
