@@ -112,8 +112,6 @@ void MainWindow::initMenu()
     connect(actionEnable_All_Messages, &QAction::triggered, this, &MainWindow::doResetMessages);
     connect(actionAbout, &QAction::triggered, this, &MainWindow::doHelpAbout);
 
-    connect(accountListWidget, &AccountListWidget::helpRequested, this, &MainWindow::onActHelp);
-    connect(envelopeListWidget, &EnvelopeListWidget::helpRequested, this, &MainWindow::onEnvHelp);
     connect(templateListWidget, &XTemplateListWidget::helpRequested, this,
             &MainWindow::onTemplateHelp);
 }

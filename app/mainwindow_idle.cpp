@@ -2,6 +2,7 @@
 // instances, the new-document check, the update check and watched import files.
 #include "mainwindow.h"
 
+#include "envelopelistview.h"
 #include "envelopelistwidget.h"
 #include "ipcblock.h"
 #include "prompter.h"

@@ -5,6 +5,8 @@
 #include <QMainWindow>
 #include <QString>
 
+class AccountListModel;
+class EnvelopeListModel;
 class MainTabView;
 
 // The main window as every layer below the shell sees it: the open document, the register
@@ -33,6 +35,11 @@ public:
     // The register tab view, a child of the window once the shell has made it; null in a
     // window that has none (a lower layer's test).
     MainTabView* tabView = nullptr;
+    // The program's one account tree model and one envelope tree model, shared by every view
+    // and dialog that shows a tree; each sets its pointer while it lives (not owned; null
+    // before the panels are made).
+    AccountListModel* accountListModel = nullptr;
+    EnvelopeListModel* envelopeListModel = nullptr;
 
     // Opens the help page of a topic (words joined by underscores) in the browser, through
     // Prompter::openUrl.

@@ -3,6 +3,7 @@
 #include "kvdatepopup.h"
 #include "kvdatetools.h"
 #include "kvvalidators.h"
+#include "prompter.h"
 
 SelectDateDialog::SelectDateDialog(QWidget* parent, const QDate& date, const QString& prompt)
     : QDialog(parent)
@@ -20,7 +21,7 @@ SelectDateDialog::SelectDateDialog(QWidget* parent, const QDate& date, const QSt
 QDate SelectDateDialog::getDate(QWidget* parent, const QDate& date, const QString& prompt)
 {
     SelectDateDialog dialog(parent, date, prompt);
-    while (dialog.exec() == QDialog::Accepted) {
+    while (Prompter::exec(dialog) == QDialog::Accepted) {
         const QDate result = KvDateTools::parse(dialog.date->text());
         if (result.isValid())
             return result;

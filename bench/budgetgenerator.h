@@ -98,13 +98,31 @@ struct Budget
     XTemplateList& templates = document.templateList;
 };
 
+// The size of a generated budget's trees: accounts spread over their groups, envelopes in three
+// levels (top envelopes, middle envelopes below them, the rest below the middle ones).
+struct Shape
+{
+    int accountGroups = AccountGroups;
+    int accounts = Accounts;
+    int envelopes = Envelopes;
+    int topEnvelopes = 20;
+    int middleEnvelopes = 160;
+};
+
 // The generated budget: its trees, the texts its transactions draw from, and the maker of one
 // transaction's template after another.
 class Generator final
 {
 public:
-    explicit Generator(Budget& budget)
-        : m_budget(budget)
+    explicit Generator(Budget& budget, const Shape& shape = {})
+        : Generator(budget.document, shape)
+    {
+    }
+    // The same over any document (a main window's, say).
+    explicit Generator(BrelvoData& document, const Shape& shape = {})
+        : m_accountList(document.accountList)
+        , m_envelopeList(document.envelopeList)
+        , m_shape(shape)
         , m_random(Seed)
     {
         makeTexts();
@@ -152,15 +170,15 @@ private:
 
     void makeAccounts()
     {
-        AccountList& list = m_budget.accounts;
+        AccountList& list = m_accountList;
         std::vector<int> groups;
-        for (int g = 0; g < AccountGroups; ++g) {
+        for (int g = 0; g < m_shape.accountGroups; ++g) {
             const int id = list.insertAccount(0, AccountType::Group, g);
             list.getAccountById(id)->setName(u"Group %1"_s.arg(g + 1));
             groups.push_back(id);
         }
-        for (int a = 0; a < Accounts; ++a) {
-            const int group = groups[std::size_t(a % AccountGroups)];
+        for (int a = 0; a < m_shape.accounts; ++a) {
+            const int group = groups[std::size_t(a % m_shape.accountGroups)];
             const int row = list.getAccountById(group)->getChildCount();
             const int id = list.insertAccount(group, AccountType(a % 6), row);
             list.getAccountById(id)->setName(u"Account %1"_s.arg(a + 1));
@@ -170,7 +188,7 @@ private:
 
     void makeEnvelopes()
     {
-        EnvelopeList& list = m_budget.envelopes;
+        EnvelopeList& list = m_envelopeList;
         std::vector<int> top;
         std::vector<int> middle;
         const auto add = [&](int parent) {
@@ -180,11 +198,11 @@ private:
             m_envelopes.push_back(id);
             return id;
         };
-        for (int i = 0; i < 20; ++i)
+        for (int i = 0; i < m_shape.topEnvelopes; ++i)
             top.push_back(add(0));
-        for (int i = 0; i < 160; ++i)
+        for (int i = 0; i < m_shape.middleEnvelopes; ++i)
             middle.push_back(add(m_random.pick(top)));
-        while (int(m_envelopes.size()) < Envelopes)
+        while (int(m_envelopes.size()) < m_shape.envelopes)
             add(m_random.pick(middle));
     }
 
@@ -326,7 +344,9 @@ private:
         return t;
     }
 
-    Budget& m_budget;
+    AccountList& m_accountList;
+    EnvelopeList& m_envelopeList;
+    Shape m_shape;
     Random m_random;
     std::vector<int> m_accounts;
     std::vector<int> m_envelopes; // every envelope but the root

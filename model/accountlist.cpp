@@ -29,6 +29,7 @@ AccountList::~AccountList() = default;
 void AccountList::clear()
 {
     m_root.clear();
+    TreeList::reindex(m_root, m_byId);
     m_root.setField(AccountField::Name, tr("Accounts"));
     m_root.expand();
     m_nextId = 1;
@@ -42,7 +43,7 @@ int AccountList::getCount(bool withGroups) const
 
 bool AccountList::accountExists(int id) const
 {
-    return m_root.getDescendantById(id) != nullptr;
+    return TreeList::findById(m_byId, id) != nullptr;
 }
 
 bool AccountList::accountExists(const QString& name) const
@@ -52,7 +53,7 @@ bool AccountList::accountExists(const QString& name) const
 
 const Account* AccountList::getAccountById(int id) const
 {
-    return TreeList::requireById(m_root, id, u"Bad Account id"_s);
+    return TreeList::requireById(m_byId, id, u"Bad Account id"_s);
 }
 
 Account* AccountList::getAccountById(int id)
@@ -82,7 +83,7 @@ Account* AccountList::getAccountByIndex(int index)
 
 const Account* AccountList::getAccountByParent(int parentId, int row) const
 {
-    return TreeList::requireByParent(m_root, parentId, row, u"Error: Bad Parent Account id"_s,
+    return TreeList::requireByParent(m_byId, parentId, row, u"Error: Bad Parent Account id"_s,
                                      u"Error: Bad Child Account index"_s);
 }
 
@@ -95,6 +96,14 @@ int AccountList::getAccountIndex(int id) const
 {
     int position = 0;
     return m_root.findIndex(id, position) ? position : -1;
+}
+
+QList<Account*> AccountList::getPreOrder()
+{
+    QList<Account*> nodes;
+    nodes.reserve(m_byId.size());
+    TreeList::appendPreOrder(m_root, nodes);
+    return nodes;
 }
 
 QList<QString> AccountList::getAccounts(bool sorted, bool withGroups) const
@@ -111,25 +120,27 @@ void AccountList::getMap(QMap<int, QString>& map) const
 
 int AccountList::insertAccount(int parentId, AccountType type, int row)
 {
-    Account* parent = m_root.getDescendantById(parentId);
+    Account* parent = TreeList::findById(m_byId, parentId);
     if (!parent)
         throw u"Bad Account id"_s;
     if (!parent->isGroup())
         throw u"Attempt to insert account to non group parent"_s;
     const int id = m_nextId++;
-    parent->insertChild(new Account(parent, *this, id, type), row);
+    auto* account = new Account(parent, *this, id, type);
+    m_byId.insert(id, account);
+    parent->insertChild(account, row);
     emit reloaded();
     return id;
 }
 
 void AccountList::moveAccount(int id, int newParentId, int row)
 {
-    Account* account = TreeList::requireById(m_root, id, u"Bad account id"_s);
+    Account* account = TreeList::requireById(m_byId, id, u"Bad account id"_s);
     if (account->isDescendant(newParentId))
         throw u"Attempt to move parent account onto child"_s;
     if (id == 0)
         throw u"Attempt to move root account"_s;
-    Account* newParent = m_root.getDescendantById(newParentId);
+    Account* newParent = TreeList::findById(m_byId, newParentId);
     if (!newParent)
         throw u"Bad parent account id"_s;
     if (!newParent->isGroup())
@@ -141,7 +152,7 @@ void AccountList::moveAccount(int id, int newParentId, int row)
 
 void AccountList::deleteAccount(int id)
 {
-    Account* account = TreeList::requireById(m_root, id, u"Bad account id"_s);
+    Account* account = TreeList::requireById(m_byId, id, u"Bad account id"_s);
     if (account->getChildCount() > 0)
         throw u"Attempt to delete non-empty group"_s;
     if (id == 0)
@@ -150,12 +161,13 @@ void AccountList::deleteAccount(int id)
         throw u"Attempt to delete last account"_s;
 
     emit accountDeleted(id);
+    TreeList::unindexSubtree(*account, m_byId);
     Account::destroy(account);
 }
 
 void AccountList::sort(int id, AccountField field, Qt::SortOrder order, bool recursive)
 {
-    TreeList::requireById(m_root, id, u"Bad account id"_s)->sort(field, order, recursive);
+    TreeList::requireById(m_byId, id, u"Bad account id"_s)->sort(field, order, recursive);
 }
 
 void AccountList::emitAccountChanged(int id, AccountChange change)
@@ -200,12 +212,13 @@ void AccountList::load(QDataStream& in)
     // The web address stands before the children: nothing follows them.
     TreePartCheck::readPart(in, m_root, m_nextId, MinRecordBytes, readAccountHead,
                             [](QDataStream&, const TreeNodeHead&) {});
+    TreeList::reindex(m_root, m_byId);
     emit reloaded();
 }
 
 Account* AccountList::recordAccount(int accountId)
 {
-    Account* account = m_root.getDescendantById(accountId);
+    Account* account = TreeList::findById(m_byId, accountId);
     if (account && account->isGroup())
         throw u"XItem cannot be in Account Group"_s;
     return account;
@@ -240,6 +253,6 @@ void AccountList::xItemChanged(XItem& item, const XData& before)
     // admitted to a group in the first place.
     TreeRecordFollower::changed(
         accountSide(before), accountSide(data), [this](int id) { return recordAccount(id); },
-        [this](int id) { return m_root.getDescendantById(id); },
+        [this](int id) { return TreeList::findById(m_byId, id); },
         [this](int id) { emit accountChanged(id, AccountChange::Counters); });
 }

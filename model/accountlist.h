@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account.h"
+#include "treelist.h"
 
 #include "xdata.h"
 
@@ -48,6 +49,8 @@ public:
     // Pre-order position of the node, or -1.
     int getAccountIndex(int id) const;
     const Account& getRoot() const { return m_root; }
+    // Every node in pre-order, the root first; one walk of the tree.
+    QList<Account*> getPreOrder();
 
     // Names in pre-order, group names (the root's too) only with withGroups; sorted
     // case-sensitively when sorted is true.
@@ -109,4 +112,6 @@ private:
 
     Account m_root;
     qint32 m_nextId = 1;
+    // Every node by id, so lookups by id do not walk the tree.
+    TreeList::IdIndex<Account> m_byId;
 };

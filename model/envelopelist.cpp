@@ -21,6 +21,7 @@ TreeList::RecordSide envelopeSide(const XData& data)
 EnvelopeList::EnvelopeList()
     : m_root(nullptr, *this, 0)
 {
+    TreeList::reindex(m_root, m_byId);
     m_root.setField(EnvelopeField::Name, tr("Envelopes"));
 }
 
@@ -29,6 +30,7 @@ EnvelopeList::~EnvelopeList() = default;
 void EnvelopeList::clear()
 {
     m_root.clear();
+    TreeList::reindex(m_root, m_byId);
     m_root.setField(EnvelopeField::Name, tr("Envelopes"));
     m_nextId = 1;
     emit reloaded();
@@ -46,7 +48,7 @@ int EnvelopeList::getCount() const
 
 bool EnvelopeList::envelopeExists(int id) const
 {
-    return m_root.getDescendantById(id) != nullptr;
+    return TreeList::findById(m_byId, id) != nullptr;
 }
 
 bool EnvelopeList::envelopeExists(const QString& name) const
@@ -56,7 +58,7 @@ bool EnvelopeList::envelopeExists(const QString& name) const
 
 const Envelope* EnvelopeList::getEnvelopeById(int id) const
 {
-    return TreeList::requireById(m_root, id, u"Error: Bad Envelope id"_s);
+    return TreeList::requireById(m_byId, id, u"Error: Bad Envelope id"_s);
 }
 
 Envelope* EnvelopeList::getEnvelopeById(int id)
@@ -86,13 +88,21 @@ Envelope* EnvelopeList::getEnvelopeByIndex(int index)
 
 const Envelope* EnvelopeList::getEnvelopeByParent(int parentId, int row) const
 {
-    return TreeList::requireByParent(m_root, parentId, row, u"Error: Bad Parent Envelope id"_s,
+    return TreeList::requireByParent(m_byId, parentId, row, u"Error: Bad Parent Envelope id"_s,
                                      u"Error: Bad Child Envelope index"_s);
 }
 
 Envelope* EnvelopeList::getEnvelopeByParent(int parentId, int row)
 {
     return const_cast<Envelope*>(std::as_const(*this).getEnvelopeByParent(parentId, row));
+}
+
+QList<Envelope*> EnvelopeList::getPreOrder()
+{
+    QList<Envelope*> nodes;
+    nodes.reserve(m_byId.size());
+    TreeList::appendPreOrder(m_root, nodes);
+    return nodes;
 }
 
 QList<QString> EnvelopeList::getEnvelopes(bool sorted) const
@@ -109,23 +119,25 @@ void EnvelopeList::getMap(QMap<int, QString>& map) const
 
 int EnvelopeList::insertEnvelope(int parentId, int row)
 {
-    Envelope* parent = m_root.getDescendantById(parentId);
+    Envelope* parent = TreeList::findById(m_byId, parentId);
     if (!parent)
         throw u"Error: Bad Envelope id"_s;
     const int id = m_nextId++;
-    parent->insertChild(new Envelope(parent, *this, id), row);
+    auto* envelope = new Envelope(parent, *this, id);
+    m_byId.insert(id, envelope);
+    parent->insertChild(envelope, row);
     emit reloaded();
     return id;
 }
 
 void EnvelopeList::moveEnvelope(int id, int newParentId, int row)
 {
-    Envelope* envelope = TreeList::requireById(m_root, id, u"Bad envelope id"_s);
+    Envelope* envelope = TreeList::requireById(m_byId, id, u"Bad envelope id"_s);
     if (envelope->isDescendant(newParentId))
         throw u"Attempt to move parent envelope onto child"_s;
     if (id == 0)
         throw u"Attempt to move root envelope"_s;
-    Envelope* newParent = m_root.getDescendantById(newParentId);
+    Envelope* newParent = TreeList::findById(m_byId, newParentId);
     if (!newParent)
         throw u"Bad Envelope id"_s;
 
@@ -139,14 +151,14 @@ void EnvelopeList::moveEnvelope(int id, int newParentId, int row)
 
 void EnvelopeList::deleteEnvelope(int id, int heirId)
 {
-    Envelope* envelope = TreeList::requireById(m_root, id, u"Bad envelope id"_s);
+    Envelope* envelope = TreeList::requireById(m_byId, id, u"Bad envelope id"_s);
     if (envelope->isDescendant(heirId))
         throw u"Attempt to use child in delete"_s;
     if (id == 0)
         throw u"Attempt to delete root envelope"_s;
     // Without this test the children would be refused one by one only after the envelope's
     // transactions had nowhere to go, leaving a half-done deletion behind.
-    if (!m_root.getDescendantById(heirId))
+    if (!TreeList::findById(m_byId, heirId))
         throw u"Bad Envelope id"_s;
 
     QList<int> childIds;
@@ -157,12 +169,13 @@ void EnvelopeList::deleteEnvelope(int id, int heirId)
         moveEnvelope(childId, heirId, 0);
 
     emit envelopeDeleted(id, heirId);
+    TreeList::unindexSubtree(*envelope, m_byId);
     Envelope::destroy(envelope);
 }
 
 void EnvelopeList::sort(int id, EnvelopeField field, Qt::SortOrder order, bool recursive)
 {
-    TreeList::requireById(m_root, id, u"Bad envelope id"_s)->sort(field, order, recursive);
+    TreeList::requireById(m_byId, id, u"Bad envelope id"_s)->sort(field, order, recursive);
 }
 
 void EnvelopeList::emitEnvelopeChanged(int id, EnvelopeChange change)
@@ -212,12 +225,13 @@ void EnvelopeList::load(QDataStream& in)
     if (TreePartCheck::readPart(in, m_root, m_nextId, MinRecordBytes, readEnvelopeHead,
                                 readEnvelopeTail))
         init();
+    TreeList::reindex(m_root, m_byId);
     emit reloaded();
 }
 
 Envelope* EnvelopeList::recordEnvelope(int envelopeId)
 {
-    return m_root.getDescendantById(envelopeId);
+    return TreeList::findById(m_byId, envelopeId);
 }
 
 void EnvelopeList::xItemCreated(XItem& item)

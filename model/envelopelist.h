@@ -1,6 +1,7 @@
 #pragma once
 
 #include "envelope.h"
+#include "treelist.h"
 
 #include "xdata.h"
 
@@ -49,6 +50,8 @@ public:
     Envelope* getEnvelopeByParent(int parentId, int row);
     const Envelope* getEnvelopeByParent(int parentId, int row) const;
     const Envelope& getRoot() const { return m_root; }
+    // Every envelope in pre-order, the root first; one walk of the tree.
+    QList<Envelope*> getPreOrder();
 
     // Every name in pre-order, the root's first; sorted case-sensitively when sorted is true.
     QList<QString> getEnvelopes(bool sorted) const;
@@ -110,4 +113,6 @@ private:
 
     Envelope m_root;
     qint32 m_nextId = 1;
+    // Every envelope by id, so lookups by id do not walk the tree.
+    TreeList::IdIndex<Envelope> m_byId;
 };

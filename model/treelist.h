@@ -2,6 +2,8 @@
 
 #include "kvdecimal.h"
 
+#include <QHash>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -11,20 +13,59 @@
 // them in here.
 namespace TreeList {
 
-// The node with that id in root's tree; throws error when there is none.
+// The id index of a tree: every node of the tree by its id, so lookups by id do not walk the
+// tree. Each list keeps one and updates it wherever nodes come and go.
 template <class Node>
-const Node* requireById(const Node& root, int id, const QString& error)
+using IdIndex = QHash<int, Node*>;
+
+// Adds node and every node below it to the index.
+template <class Node>
+void indexSubtree(Node& node, IdIndex<Node>& index)
 {
-    const Node* node = root.getDescendantById(id);
-    if (!node)
-        throw error;
-    return node;
+    index.insert(node.getId(), &node);
+    for (int row = 0; row < node.getChildCount(); ++row)
+        indexSubtree(*node.getChildByIndex(row), index);
 }
 
+// Takes node and every node below it out of the index.
 template <class Node>
-Node* requireById(Node& root, int id, const QString& error)
+void unindexSubtree(const Node& node, IdIndex<Node>& index)
 {
-    Node* node = root.getDescendantById(id);
+    index.remove(node.getId());
+    for (int row = 0; row < node.getChildCount(); ++row)
+        unindexSubtree(*node.getChildByIndex(row), index);
+}
+
+// The index of the whole tree below root, rebuilt.
+template <class Node>
+void reindex(Node& root, IdIndex<Node>& index)
+{
+    index.clear();
+    indexSubtree(root, index);
+}
+
+// The node with that id, or null; one hash lookup.
+template <class Node>
+Node* findById(const IdIndex<Node>& index, int id)
+{
+    return index.value(id, nullptr);
+}
+
+// Appends node and every node below it in pre-order (the node first, then each child's
+// subtree in row order).
+template <class Node>
+void appendPreOrder(Node& node, QList<Node*>& out)
+{
+    out.append(&node);
+    for (int row = 0; row < node.getChildCount(); ++row)
+        appendPreOrder(*node.getChildByIndex(row), out);
+}
+
+// The node with that id; throws error when there is none.
+template <class Node>
+Node* requireById(const IdIndex<Node>& index, int id, const QString& error)
+{
+    Node* node = findById(index, id);
     if (!node)
         throw error;
     return node;
@@ -53,13 +94,13 @@ const Node* requireByIndex(const Node& root, int index, const QString& error)
 // The child at row under parentId; throws parentError for no such parent, childError for no such
 // row.
 template <class Node>
-const Node* requireByParent(const Node& root, int parentId, int row, const QString& parentError,
-                            const QString& childError)
+Node* requireByParent(const IdIndex<Node>& index, int parentId, int row, const QString& parentError,
+                      const QString& childError)
 {
-    const Node* parent = root.getDescendantById(parentId);
+    const Node* parent = findById(index, parentId);
     if (!parent)
         throw parentError;
-    const Node* child = parent->getChildByIndex(row);
+    Node* child = parent->getChildByIndex(row);
     if (!child)
         throw childError;
     return child;

@@ -248,12 +248,10 @@ bool XManager::booksOnNodes(qint32 account, qint32 envelope) const
 {
     if (!m_accounts || !m_envelopes)
         return true;
-    if (account != -1) {
-        const Account* node = m_accounts->getRoot().getDescendantById(account);
-        if (!node || node->isGroup())
-            return false;
-    }
-    return envelope == -1 || m_envelopes->getRoot().getDescendantById(envelope) != nullptr;
+    if (account != -1 &&
+        (!m_accounts->accountExists(account) || m_accounts->getAccountById(account)->isGroup()))
+        return false;
+    return envelope == -1 || m_envelopes->envelopeExists(envelope);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,26 +1,27 @@
 #include "envelopelistwidget.h"
 
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
-
-EnvelopeListView::EnvelopeListView(QWidget* parent)
-    : QWidget(parent)
-{
-}
-
-void EnvelopeListView::doIdleAction() {}
+#include "envelopelistmodel.h"
+#include "envelopelistview.h"
+#include "mainwindowbase.h"
 
 EnvelopeListWidget::EnvelopeListWidget(QWidget* parent)
     : QWidget(parent)
 {
+    setupUi(this);
     setObjectName(QStringLiteral("envelopeListWidget"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(tr("Envelopes"), this));
     view = new EnvelopeListView(this);
-    layout->addWidget(view, 1);
-    auto* help = new QPushButton(tr("Help"), this);
-    layout->addWidget(help, 0, Qt::AlignRight);
-    connect(help, &QPushButton::clicked, this, &EnvelopeListWidget::helpRequested);
+    model = new EnvelopeListModel(this);
+    envelopeListLayout->addWidget(view);
+    view->setModel(model);
+    view->printButton = buttonEnvPrintMenu;
+    model->syncExpandCollapse(view);
+    model->trackExpandCollapse(view);
+
+    MainWindowBase* window = MainWindowBase::mainWindow;
+    connect(buttonEnvHelp, &QToolButton::clicked, window, &MainWindowBase::onEnvHelp);
+    connect(buttonEnvConfig, &QToolButton::clicked, window, [window]() { window->settings(2); });
+    connect(buttonAddEnvelope, &QToolButton::clicked, view, &EnvelopeListView::onInsertEnvelope);
+    connect(buttonDelEnvelope, &QToolButton::clicked, view, &EnvelopeListView::onDeleteEnvelope);
+    connect(buttonEnvPrintMenu, &QToolButton::clicked, view, &EnvelopeListView::onPrint);
+    connect(buttonZeroEnvelopes, &QToolButton::clicked, view, &EnvelopeListView::onZeroEnvelopes);
 }

@@ -1,30 +1,21 @@
 #pragma once
 
+#include "ui_envelopelistwidget.h"
+
 #include <QWidget>
 
-// The envelope tree view. For now it only takes the idle tick, on which the envelope watchdog
-// alerts will run.
-class EnvelopeListView final : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit EnvelopeListView(QWidget* parent = nullptr);
+class EnvelopeListModel;
+class EnvelopeListView;
 
-public slots:
-    // Runs on every idle tick, after the main window's own tick.
-    void doIdleAction();
-};
-
-// The envelope panel of the list area: its title, its view and its help button.
-class EnvelopeListWidget final : public QWidget
+// The envelope panel of the list area: a row of tool buttons (add, delete, zero out, print,
+// settings, help) above the envelope tree view, and the owner of the program's one envelope
+// tree model. The settings and help buttons reach MainWindowBase::mainWindow.
+class EnvelopeListWidget final : public QWidget, public Ui_EnvelopeListWidget
 {
     Q_OBJECT
 public:
     explicit EnvelopeListWidget(QWidget* parent = nullptr);
 
-    EnvelopeListView* view = nullptr; // child of the panel
-
-signals:
-    // The panel's help button was pressed; the main window opens the panel's help page.
-    void helpRequested();
+    EnvelopeListView* view = nullptr;   // child of the panel
+    EnvelopeListModel* model = nullptr; // child of the panel
 };

@@ -1,0 +1,6 @@
+#include "brelvotreeview.h"
+
+BrelvoTreeView::BrelvoTreeView(QWidget* parent)
+    : QTreeView(parent)
+{
+}
