@@ -161,13 +161,12 @@ void TestXTemplateMult::headersFollowTheSplitAndTheSetting()
         return result;
     };
     makeTable(XTemplateType::ActMult);
-    QCOMPARE(headers(), (QStringList{u"T"_s, u"Description"_s, u"Envelope"_s, u"Payment"_s,
-                                     u"Deposit"_s}));
+    QCOMPARE(headers(),
+             (QStringList{u"T"_s, u"Description"_s, u"Envelope"_s, u"Payment"_s, u"Deposit"_s}));
     m_fixture->setApp(u"AccountSettings.enableMultActXfer"_s, true);
     QCOMPARE(headers().at(2), u"Env/Act"_s);
     makeTable(XTemplateType::EnvMult);
-    QCOMPARE(headers(),
-             (QStringList{u"T"_s, u"Description"_s, u"Envelope"_s, u"Out"_s, u"In"_s}));
+    QCOMPARE(headers(), (QStringList{u"T"_s, u"Description"_s, u"Envelope"_s, u"Out"_s, u"In"_s}));
 }
 
 void TestXTemplateMult::setData_data()
@@ -182,14 +181,14 @@ void TestXTemplateMult::setData_data()
 
     const int kid = int(XTemplateType::ActMultKid);
     const int xfer = int(XTemplateType::ActMultKidXfer);
-    QTest::newRow("payment becomes negative") << kid << qint64(0) << 3 << u"12.5"_s << true
-                                              << qint64(-1250) << u"Food"_s;
-    QTest::newRow("payment arithmetic") << kid << qint64(0) << 3 << u"=2*3+1"_s << true
-                                        << qint64(-700) << u"Food"_s;
+    QTest::newRow("payment becomes negative")
+        << kid << qint64(0) << 3 << u"12.5"_s << true << qint64(-1250) << u"Food"_s;
+    QTest::newRow("payment arithmetic")
+        << kid << qint64(0) << 3 << u"=2*3+1"_s << true << qint64(-700) << u"Food"_s;
     QTest::newRow("negative payment makes a deposit")
         << kid << qint64(0) << 3 << u"-5"_s << true << qint64(500) << u"Food"_s;
-    QTest::newRow("payment unchanged") << kid << qint64(-500) << 3 << u"5.00"_s << false
-                                       << qint64(-500) << u"Food"_s;
+    QTest::newRow("payment unchanged")
+        << kid << qint64(-500) << 3 << u"5.00"_s << false << qint64(-500) << u"Food"_s;
     QTest::newRow("deposit line left with its 0.00 payment")
         << kid << qint64(2500) << 3 << u"0.00"_s << false << qint64(2500) << u"Food"_s;
     QTest::newRow("payment line left with its 0.00 deposit")
@@ -200,18 +199,18 @@ void TestXTemplateMult::setData_data()
         << kid << qint64(-2500) << 4 << u"3"_s << true << qint64(300) << u"Food"_s;
     QTest::newRow("negative deposit makes a payment")
         << kid << qint64(0) << 4 << u"-4"_s << true << qint64(-400) << u"Food"_s;
-    QTest::newRow("unreadable deposit is 0") << kid << qint64(900) << 4 << u"abc"_s << true
-                                             << qint64(0) << u"Food"_s;
-    QTest::newRow("envelope by name") << kid << qint64(-100) << 2 << u"Rent"_s << true
-                                      << qint64(-100) << u"Rent"_s;
+    QTest::newRow("unreadable deposit is 0")
+        << kid << qint64(900) << 4 << u"abc"_s << true << qint64(0) << u"Food"_s;
+    QTest::newRow("envelope by name")
+        << kid << qint64(-100) << 2 << u"Rent"_s << true << qint64(-100) << u"Rent"_s;
     QTest::newRow("same envelope counts as a change")
         << kid << qint64(-100) << 2 << u"Food"_s << true << qint64(-100) << u"Food"_s;
     QTest::newRow("unknown envelope refused")
         << kid << qint64(-100) << 2 << u"Nowhere"_s << false << qint64(-100) << u"Food"_s;
     QTest::newRow("account name refused for an envelope line")
         << kid << qint64(-100) << 2 << u"Savings"_s << false << qint64(-100) << u"Food"_s;
-    QTest::newRow("account by name") << xfer << qint64(-100) << 2 << u"Savings"_s << true
-                                     << qint64(-100) << u"Savings"_s;
+    QTest::newRow("account by name")
+        << xfer << qint64(-100) << 2 << u"Savings"_s << true << qint64(-100) << u"Savings"_s;
     QTest::newRow("envelope name refused for a transfer line")
         << xfer << qint64(-100) << 2 << u"Rent"_s << false << qint64(-100) << u"Checking"_s;
     QTest::newRow("kind column refused")
@@ -228,8 +227,8 @@ void TestXTemplateMult::setData()
     QFETCH(qint64, after);
     QFETCH(QString, target);
     const auto type = XTemplateType(kind);
-    const int targetId = type == XTemplateType::ActMultKidXfer ? m_fixture->checking
-                                                                : m_fixture->food;
+    const int targetId =
+        type == XTemplateType::ActMultKidXfer ? m_fixture->checking : m_fixture->food;
     m_lines = {line(type, targetId, before, u"Line"_s),
                line(XTemplateType::ActMultKid, m_fixture->rent, -1000)};
     makeTable(XTemplateType::ActMult);
@@ -257,14 +256,12 @@ void TestXTemplateMult::addLineTakesTheRemainder_data()
 
     const int act = int(XTemplateType::ActMult);
     const int env = int(XTemplateType::EnvMult);
-    QTest::newRow("first line takes the total")
-        << act << QList<qint64>{} << qint64(-10000) << qint64(-10000)
-        << int(XTemplateType::ActMultKid);
+    QTest::newRow("first line takes the total") << act << QList<qint64>{} << qint64(-10000)
+                                                << qint64(-10000) << int(XTemplateType::ActMultKid);
     QTest::newRow("what the lines leave") << act << QList<qint64>{-6000} << qint64(-10000)
                                           << qint64(-4000) << int(XTemplateType::ActMultKid);
-    QTest::newRow("lines already add up") << act << QList<qint64>{-6000, -4000}
-                                          << qint64(-10000) << qint64(0)
-                                          << int(XTemplateType::ActMultKid);
+    QTest::newRow("lines already add up") << act << QList<qint64>{-6000, -4000} << qint64(-10000)
+                                          << qint64(0) << int(XTemplateType::ActMultKid);
     QTest::newRow("no total, lines below zero")
         << env << QList<qint64>{-3000} << qint64(0) << qint64(3000)
         << int(XTemplateType::EnvMultKidXfer);
@@ -337,8 +334,8 @@ void TestXTemplateMult::deleteLine()
     QFETCH(int, left);
     QFETCH(int, current);
     for (int i = 0; i < lines; ++i)
-        m_lines.append(line(XTemplateType::EnvMultKidXfer, m_fixture->food, -(i + 1) * 100,
-                            u"L%1"_s.arg(i)));
+        m_lines.append(
+            line(XTemplateType::EnvMultKidXfer, m_fixture->food, -(i + 1) * 100, u"L%1"_s.arg(i)));
     makeTable(XTemplateType::EnvMult);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -352,8 +349,8 @@ void TestXTemplateMult::deleteLine()
     for (const XTemplate& l : std::as_const(m_lines))
         QVERIFY(l.payee != removed || removed.isEmpty());
     if (current < 0)
-        QVERIFY(!m_view->currentIndex().isValid() || m_model->flags(m_view->currentIndex()) ==
-                                                          Qt::NoItemFlags);
+        QVERIFY(!m_view->currentIndex().isValid() ||
+                m_model->flags(m_view->currentIndex()) == Qt::NoItemFlags);
     else
         QCOMPARE(m_view->currentIndex(), m_model->index(current, 1));
     QVERIFY(m_view->hasFocus());
@@ -453,10 +450,9 @@ void TestXTemplateMult::moneyColumnsShareOneWeight()
     QCOMPARE(m_view->columnWidth(3), m_view->columnWidth(4));
     QVERIFY(m_view->columnWidth(1) < description);
     const BrelvoSettings& settings = m_fixture->data().settings;
-    QCOMPARE(
-        settings.getSetting(BrelvoSettingsBin::App, u"XTemplateMultViewEnv.colWidthMoney"_s, 0)
-            .toDouble(),
-        225.0);
+    QCOMPARE(settings.getSetting(BrelvoSettingsBin::App, u"XTemplateMultViewEnv.colWidthMoney"_s, 0)
+                 .toDouble(),
+             225.0);
     // A size of 0 (a hidden column) changes nothing.
     m_view->sectionResized(2, 0, 80);
     QCOMPARE(m_view->weight(2), 200.0);
@@ -466,9 +462,9 @@ void TestXTemplateMult::targetEditorCompletesNames_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("envelope line") << int(XTemplateType::ActMultKid)
-                                   << QStringList{u"Envelopes"_s, u"Food"_s, u"Groceries"_s,
-                                                  u"Rent"_s};
+    QTest::newRow("envelope line")
+        << int(XTemplateType::ActMultKid)
+        << QStringList{u"Envelopes"_s, u"Food"_s, u"Groceries"_s, u"Rent"_s};
     QTest::newRow("transfer line")
         << int(XTemplateType::ActMultKidXfer) << QStringList{u"Checking"_s, u"Savings"_s};
 }
@@ -489,8 +485,7 @@ void TestXTemplateMult::targetEditorCompletesNames()
         if (field->indexOf(name) >= 0)
             offered << name;
     QCOMPARE(offered, names);
-    QCOMPARE(field->indexOf(kind == int(XTemplateType::ActMultKid) ? u"Savings"_s : u"Food"_s),
-             -1);
+    QCOMPARE(field->indexOf(kind == int(XTemplateType::ActMultKid) ? u"Savings"_s : u"Food"_s), -1);
 }
 
 QTEST_MAIN(TestXTemplateMult)
