@@ -212,7 +212,10 @@ void XItemDialog::initControls(const XTemplate& t)
     pyto->setText(t.payee);
     memo->setText(t.memo);
     initPanels(t);
-    xferDateTo->setText(t.type == XTemplateType::Transfer ? dateText(t.date2) : date->text());
+    // A transfer without a second date (a register's new transfer) starts its second side on
+    // the first side's date, as any other kind does: an empty second date would be refused.
+    const bool ownDate = t.type == XTemplateType::Transfer && t.date2.isValid();
+    xferDateTo->setText(ownDate ? dateText(t.date2) : date->text());
     setFocusByField(t.type);
 
     static_cast<XCompleter*>(pyto->completer())->load(scope, scopeId);

@@ -80,6 +80,7 @@ private slots:
     void transferDateRule();
     void simpleSwitchedToTransfer();
     void loadedTransferShowsItsSecondSide();
+    void newTransferStartsOnTheFirstDate();
     void splitSeenFromTheOtherSide_data();
     void splitSeenFromTheOtherSide();
     void oddKindsLoadAsSimple();
@@ -462,6 +463,20 @@ void TestXItemDialog::loadedTransferShowsItsSecondSide()
     QCOMPARE(d->focusWidget(), d->xferAccountFrom);
     // Unchanged, it round-trips to the store unchanged.
     QVERIFY(d->getTemplate() == d->getBaseTemplate());
+}
+
+void TestXItemDialog::newTransferStartsOnTheFirstDate()
+{
+    // The register's default transaction has a date and no second date.
+    XItemDialog* d = open(-1, XDataField::Code, XTemplateType::Transfer);
+    QVERIFY(!d->getDefaultTemplate().date2.isValid());
+    QCOMPARE(d->xferDateTo->text(), shortDate(QDate::currentDate()));
+    d->cbAccountXfer->setChecked(true);
+    d->xferAccountTo->setText(u"Savings"_s);
+    enter(d->payment, u"10"_s);
+    d->onClose();
+    QVERIFY(f->prompter.boxes.isEmpty());
+    QCOMPARE(d->result(), int(QDialog::Accepted));
 }
 
 void TestXItemDialog::splitSeenFromTheOtherSide_data()
