@@ -4,6 +4,7 @@
 #include "kvdatetools.h"
 #include "mainwindowbase.h"
 #include "xitem.h"
+#include "xnodeindex.h"
 #include "xviewconfig.h"
 
 #include <QColor>
@@ -470,9 +471,7 @@ void XModel::invalidate(bool rebuild)
 {
     if (rebuild) {
         beginResetModel();
-        m_config.prepare();
-        m_document.xManager.refreshXIndex(m_xIndex, m_config.getSumMode(), m_config,
-                                          m_config.getSortInfo(), sortContext());
+        build();
         // The index grew by doubling; a register of a million rows keeps what it uses.
         std::vector<XIndexItem>& items = m_xIndex.items();
         if (items.capacity() > items.size() + items.size() / 8)
@@ -482,6 +481,32 @@ void XModel::invalidate(bool rebuild)
     }
     if (!m_xIndex.empty())
         emit dataChanged(index(0, 0), index(m_xIndex.size() - 1, Columns - 1));
+}
+
+void XModel::build()
+{
+    m_config.prepare();
+    XManager& store = m_document.xManager;
+    const bool accounts = m_config.getMode() == XViewMode::Account;
+    const std::vector<int> nodes = m_config.memberNodes();
+    XNodeIndex& nodeIndex = XNodeIndex::of(m_document);
+    // A register of a few nodes reads only their records; a large one reads the whole store
+    // in order, which costs less than gathering most of it.
+    if (nodeIndex.entries(accounts, nodes) * 2 >= std::size_t(store.getCount())) {
+        store.refreshXIndex(m_xIndex, m_config.getSumMode(), m_config, m_config.getSortInfo(),
+                            sortContext());
+        return;
+    }
+    std::vector<qint32> xids;
+    nodeIndex.gather(accounts, nodes, xids);
+    std::vector<XIndexItem>& items = m_xIndex.items();
+    items.clear();
+    for (const qint32 xid : xids) {
+        const XData& record = store.getXData(xid);
+        if (!record.deleting && m_config.match(record))
+            items.push_back(XIndexItem{xid, KvDecimal()});
+    }
+    store.resortXIndex(m_xIndex, m_config.getSumMode(), m_config.getSortInfo(), sortContext());
 }
 
 bool XModel::accepts(const XData& record) const
