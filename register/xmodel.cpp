@@ -443,8 +443,13 @@ XSortContext XModel::sortContext() const
 {
     XSortContext context;
     context.mode = qint32(m_config.getMode());
-    m_document.accountList.getMap(context.accounts);
-    m_document.envelopeList.getMap(context.envelopes);
+    // Only the account, envelope and details orders compare names.
+    const XDataField field = m_config.getSortInfo().field;
+    if (field == XDataField::Account || field == XDataField::Envelope ||
+        field == XDataField::Details) {
+        m_document.accountList.getMap(context.accounts);
+        m_document.envelopeList.getMap(context.envelopes);
+    }
     return context;
 }
 
@@ -491,8 +496,8 @@ void XModel::build()
     const std::vector<int> nodes = m_config.memberNodes();
     XNodeIndex& nodeIndex = XNodeIndex::of(m_document);
     // A register of a few nodes reads only their records; a large one reads the whole store
-    // in order, which costs less than gathering most of it.
-    if (nodeIndex.entries(accounts, nodes) * 2 >= std::size_t(store.getCount())) {
+    // in order, which costs less than gathering a good part of it.
+    if (nodeIndex.entries(accounts, nodes) * 8 >= std::size_t(store.getCount())) {
         store.refreshXIndex(m_xIndex, m_config.getSumMode(), m_config, m_config.getSortInfo(),
                             sortContext());
         return;
@@ -517,11 +522,8 @@ bool XModel::accepts(const XData& record) const
 void XModel::insertRow(int xid)
 {
     const XSortInfo& info = m_config.getSortInfo();
-    const bool named = info.field == XDataField::Account || info.field == XDataField::Envelope ||
-                       info.field == XDataField::Details;
     XManager& store = m_document.xManager;
-    const int row =
-        store.placeInXIndex(m_xIndex, xid, info, named ? sortContext() : XSortContext());
+    const int row = store.placeInXIndex(m_xIndex, xid, info, sortContext());
     beginInsertRows(QModelIndex(), row, row);
     store.insertXIndex(m_xIndex, row, xid, m_config.getSumMode(), info);
     endInsertRows();

@@ -5,6 +5,12 @@
 
 #include <algorithm>
 
+namespace {
+
+constexpr std::size_t Ahead = 16;
+
+} // namespace
+
 XNodeIndex& XNodeIndex::of(BrelvoData& document)
 {
     if (auto* index = document.findChild<XNodeIndex*>(QString(), Qt::FindDirectChildrenOnly))
@@ -103,17 +109,23 @@ void XNodeIndex::gather(bool accounts, const std::vector<int>& nodes, std::vecto
         if (!list)
             continue;
         // Keep only the records still on the node, each once; what is left replaces the list.
-        std::sort(list->begin(), list->end());
+        if (!std::is_sorted(list->begin(), list->end()))
+            std::sort(list->begin(), list->end());
         list->erase(std::unique(list->begin(), list->end()), list->end());
-        list->erase(std::remove_if(list->begin(), list->end(),
-                                   [&](qint32 xid) {
-                                       if (xid < 0 || xid >= store.getCount())
-                                           return true;
-                                       const XData& r = store.getXData(xid);
-                                       return r.kind == XDataType::Free ||
-                                              (accounts ? r.account : r.envelope) != node;
-                                   }),
-                    list->end());
+        const std::size_t n = list->size();
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            // The records lie apart in memory: ask for those a little ahead.
+            if (i + Ahead < n && (*list)[i + Ahead] < store.getCount())
+                __builtin_prefetch(&store.getXData((*list)[i + Ahead]));
+            const qint32 xid = (*list)[i];
+            if (xid < 0 || xid >= store.getCount())
+                continue;
+            const XData& r = store.getXData(xid);
+            if (r.kind != XDataType::Free && (accounts ? r.account : r.envelope) == node)
+                (*list)[kept++] = xid;
+        }
+        list->resize(kept);
         xids.insert(xids.end(), list->begin(), list->end());
     }
     std::sort(xids.begin(), xids.end());

@@ -636,8 +636,9 @@ void TestXModel::rebuildsAgreeWithTheWholeStore()
     registers.push_back(std::make_unique<Register>(XViewMode::Envelope, extra));
     registers.push_back(std::make_unique<Register>(XViewMode::Envelope, f.food));
     registers.back()->model.sort(2, Qt::AscendingOrder);
-    for (int i = 0; i < 40; ++i)
-        f.simple(f.checking, envelopes[pick(4)], -100 - i, QDate(2024, 1, 1).addDays(i));
+    // Most records elsewhere, so that the small registers gather from their nodes' lists.
+    for (int i = 0; i < 600; ++i)
+        f.simple(f.checking, f.food, -100 - i, QDate(2024, 1, 1).addDays(i % 40));
 
     QList<int> mains;
     for (int step = 0; step < 300; ++step) {
