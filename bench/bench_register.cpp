@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QStandardPaths>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -44,8 +46,11 @@ qint64 statusKiB(const char* field)
     return -1;
 }
 
+// The resident set after the allocator gave back what it holds free: what is live, not what
+// the last large temporary left in the heap.
 qint64 residentKiB()
 {
+    malloc_trim(0);
     return statusKiB("VmRSS");
 }
 
