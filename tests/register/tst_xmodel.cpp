@@ -47,6 +47,7 @@ private slots:
     void initTestCase();
 
     void emptyRegisterHasOnlyBlankRows();
+    void defaultTransaction();
     void indexOutsideTheTableIsInvalid_data();
     void indexOutsideTheTableIsInvalid();
     void cellTexts_data();
@@ -89,6 +90,26 @@ void TestXModel::emptyRegisterHasOnlyBlankRows()
         QVERIFY(!r.model.setData(index, u"x"_s));
     }
     QCOMPARE(r.model.getXid(0), -1);
+}
+
+void TestXModel::defaultTransaction()
+{
+    RegisterFixture f;
+    Register account(XViewMode::Account, f.savings);
+    Register envelope(XViewMode::Envelope, f.rent);
+    const XTemplate& a = account.model.getDefaultItem();
+    QCOMPARE(a.type, XTemplateType::Simple);
+    QCOMPARE(a.account, f.savings);
+    QCOMPARE(a.envelope, 0);
+    QCOMPARE(a.date, QDate::currentDate());
+    QCOMPARE(envelope.model.getDefaultItem().account, f.checking); // the tree's first account
+    QCOMPARE(envelope.model.getDefaultItem().envelope, f.rent);
+
+    // A document without accounts offers none.
+    f.data().clear();
+    const int only = f.data().envelopeList.insertEnvelope(0, 0);
+    Register bare(XViewMode::Envelope, only);
+    QCOMPARE(bare.model.getDefaultItem().account, -1);
 }
 
 void TestXModel::indexOutsideTheTableIsInvalid_data()

@@ -109,6 +109,7 @@ private slots:
     void autoFillUnclearsOnNewAmount_data();
     void autoFillUnclearsOnNewAmount();
     void autoFillFromItselfDoesNothing();
+    void autoFillRefusesAnInvalidResult();
     void payeePickedInPlaceIsKept_data();
     void payeePickedInPlaceIsKept();
     void sortKeepsSelection();
@@ -528,6 +529,23 @@ void TestXTableView::autoFillFromItselfDoesNothing()
     f.table->onXCompleterSelected(f.a); // nothing selected
     QCOMPARE(f.prompter.dialogs, 0);
     QCOMPARE(f.record(f.c).getPayee(), u"Payee 2"_s);
+}
+
+// A transfer from this account, filled into this account's register, would pay the account to
+// itself: refused with the template's first message, the transaction left as it was.
+void TestXTableView::autoFillRefusesAnInvalidResult()
+{
+    TableFixture f(0);
+    f.setApp(u"AutoFillDialog.display"_s, false);
+    f.setApp(u"AutoFillDialog.option"_s, 2);
+    const int transfer = f.transfer(f.savings, -1, f.checking, -1, 2500, QDate(2024, 1, 5));
+    const int target = f.simple(f.checking, f.food, -1000, QDate(2024, 2, 1));
+    f.select(f.model->indexFromId(target, 0).row(), XDataField::Payee);
+    f.table->onXCompleterSelected(transfer); // its other side is this account
+    QCOMPARE(f.prompter.titles(), QStringList{u"Transaction Error"_s});
+    QCOMPARE(f.prompter.boxes[0].text, u"Accounts must be different."_s);
+    QCOMPARE(f.record(target).kind, XDataType::Simple);
+    QCOMPARE(f.record(target).amount.count(), -1000);
 }
 
 void TestXTableView::payeePickedInPlaceIsKept_data()
