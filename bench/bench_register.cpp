@@ -8,6 +8,7 @@
 // Usage: bench_register [transactions]   (default 1000000)
 
 #include "budgetgenerator.h"
+#include "residentmemory.h"
 
 #include "maintabview.h"
 #include "mainwindow.h"
@@ -20,39 +21,23 @@
 #include <QApplication>
 #include <QStandardPaths>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <map>
-#include <string>
 
 using namespace Qt::StringLiterals;
 using namespace bench;
 
 namespace {
 
-// A line of /proc/self/status in kB, or -1.
-qint64 statusKiB(const char* field)
+// The resident set after the allocator gave back what it holds free: what is live, not what
+// the last large temporary left in the heap.
+qint64 liveKiB()
 {
-    std::ifstream status("/proc/self/status");
-    std::string text;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(status, text)) {
-        if (text.rfind(prefix, 0) == 0)
-            return std::stoll(text.substr(prefix.size()));
-    }
-    return -1;
-}
-
-qint64 residentKiB()
-{
-    return statusKiB("VmRSS");
-}
-
-// Starts a new peak: the kernel resets the high-water mark to the present resident set.
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
+    malloc_trim(0);
+    return residentKiB();
 }
 
 // std::sort of n (date, id) pairs of the register's own records in random order.
@@ -134,7 +119,7 @@ int main(int argc, char* argv[])
     // The root register last, its memory measured as it opens: rows built, then every cell
     // read once.
     QCoreApplication::processEvents();
-    const qint64 beforeRoot = residentKiB();
+    const qint64 beforeRoot = liveKiB();
     XRegisterView* root = open(false, 0);
     const int rootRows = root->model->listedCount();
     const Clock::time_point readStart = Clock::now();
@@ -144,7 +129,7 @@ int main(int argc, char* argv[])
     }
     const double readAll = seconds(Clock::now() - readStart);
     QCoreApplication::processEvents();
-    const qint64 afterRoot = residentKiB();
+    const qint64 afterRoot = liveKiB();
 
     const QList<std::pair<const char*, XRegisterView*>> pages{
         {"largest account", largest}, {"root envelope", root}, {"small envelope", smallest}};
@@ -244,8 +229,8 @@ int main(int argc, char* argv[])
                 "(%.2f s): %.1f bytes (target 40)\n",
                 readAll, double(afterRoot - beforeRoot) * 1024.0 / rootRows);
     QCoreApplication::processEvents();
+    const qint64 beforeRebuild = liveKiB();
     resetPeak();
-    const qint64 beforeRebuild = residentKiB();
     root->model->invalidate(true);
     const qint64 peak = peakResidentKiB();
     std::printf("peak resident memory of a rebuild of the root register: %.1f bytes per row "

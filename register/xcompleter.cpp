@@ -13,6 +13,9 @@
 
 namespace {
 
+// Records asked for ahead of the one being read.
+constexpr int Ahead = 16;
+
 // The record's payee as far as its first zero unit, in place.
 QStringView payeeOf(const XData& record)
 {
@@ -105,25 +108,37 @@ void XCompleterModel::load(int mode, int id)
     beginResetModel();
     m_items.clear();
     const XManager& store = MainWindowBase::mainWindow->data.xManager;
-    // One pass over the records of the window keeps, for each payee, the transaction that the
-    // store's date order puts first when newest first: what a walk of the index sorted by date,
-    // descending, would meet first. Texts are compared in place in the records, which stay put
-    // while the list is made.
-    XIndex inWindow;
-    MainWindowBase::mainWindow->data.xManager.refreshXIndex(
-        inWindow, XSumMode::None, XCompleterFilter(mode, id), XSortInfo(), XSortContext());
-    QHash<QStringView, qint32> newest;
-    for (const XIndexItem& entry : inWindow) {
-        const XData& record = store.getXData(entry.xid);
+    const XCompleterFilter filter(mode, id);
+    // One pass over the store keeps, for each payee, the transaction that the store's date
+    // order puts first when newest first: the one a walk of the window sorted by date,
+    // descending, would meet first. Each record is read once, in store order; texts are
+    // compared in place in the records, which stay put while the list is made.
+    struct Newest
+    {
+        qint32 xid;
+        qint64 day;
+    };
+    QHash<QStringView, Newest> newest;
+    const int count = store.getCount();
+    for (int xid = 0; xid < count; ++xid) {
+        if (xid + Ahead < count)
+            __builtin_prefetch(&store.getXData(xid + Ahead));
+        const XData& record = store.getXData(xid);
+        if (record.deleting || !filter.match(record))
+            continue;
         const QStringView payee = payeeOf(record);
+        const qint64 day = record.date.toJulianDay();
         const auto found = newest.find(payee);
-        if (found == newest.end())
-            newest.insert(payee, entry.xid);
-        else if (XSort::sortDate::compare(record, store.getXData(*found)) > 0)
-            *found = entry.xid;
+        if (found == newest.end()) {
+            newest.insert(payee, Newest{xid, day});
+        } else if (day > found->day ||
+                   (day == found->day &&
+                    XSort::sortDate::compare(record, store.getXData(found->xid)) > 0)) {
+            *found = Newest{xid, day};
+        }
     }
     for (auto it = newest.cbegin(); it != newest.cend(); ++it)
-        m_items.insert(XCompleterItem{it.value(), it.key().toString()});
+        m_items.insert(XCompleterItem{it.value().xid, it.key().toString()});
     endResetModel();
 }
 

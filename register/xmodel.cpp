@@ -4,6 +4,7 @@
 #include "kvdatetools.h"
 #include "mainwindowbase.h"
 #include "xitem.h"
+#include "xnodeindex.h"
 #include "xviewconfig.h"
 
 #include <QColor>
@@ -442,8 +443,13 @@ XSortContext XModel::sortContext() const
 {
     XSortContext context;
     context.mode = qint32(m_config.getMode());
-    m_document.accountList.getMap(context.accounts);
-    m_document.envelopeList.getMap(context.envelopes);
+    // Only the account, envelope and details orders compare names.
+    const XDataField field = m_config.getSortInfo().field;
+    if (field == XDataField::Account || field == XDataField::Envelope ||
+        field == XDataField::Details) {
+        m_document.accountList.getMap(context.accounts);
+        m_document.envelopeList.getMap(context.envelopes);
+    }
     return context;
 }
 
@@ -470,9 +476,7 @@ void XModel::invalidate(bool rebuild)
 {
     if (rebuild) {
         beginResetModel();
-        m_config.prepare();
-        m_document.xManager.refreshXIndex(m_xIndex, m_config.getSumMode(), m_config,
-                                          m_config.getSortInfo(), sortContext());
+        build();
         // The index grew by doubling; a register of a million rows keeps what it uses.
         std::vector<XIndexItem>& items = m_xIndex.items();
         if (items.capacity() > items.size() + items.size() / 8)
@@ -484,6 +488,32 @@ void XModel::invalidate(bool rebuild)
         emit dataChanged(index(0, 0), index(m_xIndex.size() - 1, Columns - 1));
 }
 
+void XModel::build()
+{
+    m_config.prepare();
+    XManager& store = m_document.xManager;
+    const bool accounts = m_config.getMode() == XViewMode::Account;
+    const std::vector<int> nodes = m_config.memberNodes();
+    XNodeIndex& nodeIndex = XNodeIndex::of(m_document);
+    // A register of a few nodes reads only their records; a large one reads the whole store
+    // in order, which costs less than gathering a good part of it.
+    if (nodeIndex.entries(accounts, nodes) * 8 >= std::size_t(store.getCount())) {
+        store.refreshXIndex(m_xIndex, m_config.getSumMode(), m_config, m_config.getSortInfo(),
+                            sortContext());
+        return;
+    }
+    std::vector<qint32> xids;
+    nodeIndex.gather(accounts, nodes, xids);
+    std::vector<XIndexItem>& items = m_xIndex.items();
+    items.clear();
+    for (const qint32 xid : xids) {
+        const XData& record = store.getXData(xid);
+        if (!record.deleting && m_config.match(record))
+            items.push_back(XIndexItem{xid, KvDecimal()});
+    }
+    store.resortXIndex(m_xIndex, m_config.getSumMode(), m_config.getSortInfo(), sortContext());
+}
+
 bool XModel::accepts(const XData& record) const
 {
     return !record.deleting && m_config.match(record);
@@ -492,11 +522,8 @@ bool XModel::accepts(const XData& record) const
 void XModel::insertRow(int xid)
 {
     const XSortInfo& info = m_config.getSortInfo();
-    const bool named = info.field == XDataField::Account || info.field == XDataField::Envelope ||
-                       info.field == XDataField::Details;
     XManager& store = m_document.xManager;
-    const int row =
-        store.placeInXIndex(m_xIndex, xid, info, named ? sortContext() : XSortContext());
+    const int row = store.placeInXIndex(m_xIndex, xid, info, sortContext());
     beginInsertRows(QModelIndex(), row, row);
     store.insertXIndex(m_xIndex, row, xid, m_config.getSumMode(), info);
     endInsertRows();

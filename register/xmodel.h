@@ -108,6 +108,9 @@ public slots:
 
 private:
     XSortContext sortContext() const;
+    // Fills the index from the configuration: the same rows, order and sums as
+    // XManager::refreshXIndex over the whole store gives.
+    void build();
     // Whether the record belongs to the register now (records being deleted never do).
     bool accepts(const XData& record) const;
     // Adds the record's own row at its place and announces it.

@@ -186,6 +186,18 @@ void XViewConfig::prepare()
         m_byEnvelope.clear();
 }
 
+std::vector<int> XViewConfig::memberNodes() const
+{
+    if (data.mode == XViewMode::Account || !data.includeDescendants)
+        return {id};
+    std::vector<int> nodes;
+    for (std::size_t envelope = 0; envelope < m_members.size(); ++envelope) {
+        if (m_members[envelope])
+            nodes.push_back(int(envelope));
+    }
+    return nodes;
+}
+
 bool XViewConfig::compare(const QString& text, const QString& pattern, bool caseSensitive,
                           bool regex, bool exact)
 {

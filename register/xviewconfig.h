@@ -148,6 +148,9 @@ public:
     // pass of match() over the store and after the envelope tree changed its shape; the model
     // does so for every build.
     void prepare();
+    // The nodes whose records the register may list, as prepare() found them: the account, or
+    // the envelope with (unless includeDescendants is off) every envelope below it.
+    std::vector<int> memberNodes() const;
 
     // The filter. Never throws for an account or envelope that left the trees: such a record
     // simply does not match. Throws "Bad cast to Account Multiple Mom." for an account split

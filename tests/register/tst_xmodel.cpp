@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <memory>
 #include <random>
 #include <set>
 
@@ -46,6 +47,7 @@ private slots:
     void initTestCase();
 
     void emptyRegisterHasOnlyBlankRows();
+    void defaultTransaction();
     void indexOutsideTheTableIsInvalid_data();
     void indexOutsideTheTableIsInvalid();
     void cellTexts_data();
@@ -66,6 +68,7 @@ private slots:
     void transferBetweenTwoChildrenAddsTwoRowsOneByOne();
     void splitLinesInOneEnvelopeRegisterOneByOne();
     void seededEditsKeepSumsAndMembership();
+    void rebuildsAgreeWithTheWholeStore();
     void treeChangesRebuild();
 };
 
@@ -87,6 +90,26 @@ void TestXModel::emptyRegisterHasOnlyBlankRows()
         QVERIFY(!r.model.setData(index, u"x"_s));
     }
     QCOMPARE(r.model.getXid(0), -1);
+}
+
+void TestXModel::defaultTransaction()
+{
+    RegisterFixture f;
+    Register account(XViewMode::Account, f.savings);
+    Register envelope(XViewMode::Envelope, f.rent);
+    const XTemplate& a = account.model.getDefaultItem();
+    QCOMPARE(a.type, XTemplateType::Simple);
+    QCOMPARE(a.account, f.savings);
+    QCOMPARE(a.envelope, 0);
+    QCOMPARE(a.date, QDate::currentDate());
+    QCOMPARE(envelope.model.getDefaultItem().account, f.checking); // the tree's first account
+    QCOMPARE(envelope.model.getDefaultItem().envelope, f.rent);
+
+    // A document without accounts offers none.
+    f.data().clear();
+    const int only = f.data().envelopeList.insertEnvelope(0, 0);
+    Register bare(XViewMode::Envelope, only);
+    QCOMPARE(bare.model.getDefaultItem().account, -1);
 }
 
 void TestXModel::indexOutsideTheTableIsInvalid_data()
@@ -609,6 +632,82 @@ void TestXModel::seededEditsKeepSumsAndMembership()
         }
     }
     qDeleteAll(registers);
+}
+
+// A register of a few nodes gathers its rows from the lists of its nodes, which follow the
+// store one announcement at a time; whatever happened, a rebuild lists what a walk of the
+// whole store lists, in the same order with the same sums.
+void TestXModel::rebuildsAgreeWithTheWholeStore()
+{
+    RegisterFixture f;
+    XManager& s = f.store();
+    EnvelopeList& tree = f.data().envelopeList;
+    const int extra = tree.insertEnvelope(f.rent, 0);
+    tree.getEnvelopeById(extra)->setName(u"Extra"_s);
+    std::mt19937 random(7);
+    const auto pick = [&random](int n) {
+        return int(random() % unsigned(n));
+    };
+    const QList<int> envelopes{f.food, f.groceries, f.rent, extra};
+
+    std::vector<std::unique_ptr<Register>> registers;
+    registers.push_back(std::make_unique<Register>(XViewMode::Account, f.savings));
+    registers.push_back(std::make_unique<Register>(XViewMode::Envelope, f.groceries));
+    registers.push_back(std::make_unique<Register>(XViewMode::Envelope, f.rent, 2));
+    registers.push_back(std::make_unique<Register>(XViewMode::Envelope, extra));
+    registers.push_back(std::make_unique<Register>(XViewMode::Envelope, f.food));
+    registers.back()->model.sort(2, Qt::AscendingOrder);
+    // Most records elsewhere, so that the small registers gather from their nodes' lists.
+    for (int i = 0; i < 600; ++i)
+        f.simple(f.checking, f.food, -100 - i, QDate(2024, 1, 1).addDays(i % 40));
+
+    QList<int> mains;
+    for (int step = 0; step < 300; ++step) {
+        const int roll = pick(12);
+        if (roll < 3 || mains.size() < 4) {
+            mains.append(pick(2) == 0
+                             ? f.simple(pick(2) ? f.checking : f.savings, envelopes[pick(4)],
+                                        -pick(5000), QDate(2024, 2, 1).addDays(pick(30)))
+                             : f.accountSplit(f.savings, {{envelopes[pick(4)], pick(300) + 1}},
+                                              QDate(2024, 2, 1).addDays(pick(30))));
+        } else if (roll < 6) {
+            const int xid = mains.takeAt(pick(mains.size()));
+            s.deleteXItem(s.getXItem(xid)); // its xid goes to the next new record
+        } else if (roll < 10) {
+            XItem& item = s.getXItem(mains[pick(mains.size())]);
+            if (item.canSetField(XDataField::Envelope))
+                item.setField(XDataField::Envelope, envelopes[pick(4)]);
+            if (item.canSetField(XDataField::Account))
+                item.setField(XDataField::Account, pick(2) ? f.checking : f.savings);
+            item.setField(XDataField::AccountStatus, pick(2) + 1);
+        } else if (roll == 10) {
+            tree.moveEnvelope(extra, pick(2) ? f.food : f.rent, 0);
+        } else {
+            const int added = tree.insertEnvelope(f.groceries, 0);
+            tree.getEnvelopeById(added)->setName(u"New %1"_s.arg(added));
+        }
+        if (step % 20 != 19)
+            continue;
+        for (const auto& r : registers) {
+            r->model.invalidate(true);
+            XIndex whole;
+            s.refreshXIndex(whole, r->config.getSumMode(), r->config, r->config.getSortInfo(),
+                            XSortContext());
+            QCOMPARE(RegisterFixture::xids(r->model.getXIndex()), RegisterFixture::xids(whole));
+            for (int row = 0; row < whole.size(); ++row)
+                QCOMPARE(r->model.getXIndex()[row].sum, whole[row].sum);
+        }
+    }
+    tree.deleteEnvelope(extra, f.groceries);
+    for (const auto& r : registers) {
+        if (r->config.getId() == extra)
+            continue;
+        r->model.invalidate(true);
+        XIndex whole;
+        s.refreshXIndex(whole, r->config.getSumMode(), r->config, r->config.getSortInfo(),
+                        XSortContext());
+        QCOMPARE(RegisterFixture::xids(r->model.getXIndex()), RegisterFixture::xids(whole));
+    }
 }
 
 void TestXModel::treeChangesRebuild()

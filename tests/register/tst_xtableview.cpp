@@ -109,6 +109,9 @@ private slots:
     void autoFillUnclearsOnNewAmount_data();
     void autoFillUnclearsOnNewAmount();
     void autoFillFromItselfDoesNothing();
+    void autoFillRefusesAnInvalidResult();
+    void payeePickedInPlaceIsKept_data();
+    void payeePickedInPlaceIsKept();
     void sortKeepsSelection();
 };
 
@@ -526,6 +529,62 @@ void TestXTableView::autoFillFromItselfDoesNothing()
     f.table->onXCompleterSelected(f.a); // nothing selected
     QCOMPARE(f.prompter.dialogs, 0);
     QCOMPARE(f.record(f.c).getPayee(), u"Payee 2"_s);
+}
+
+// A transfer from this account, filled into this account's register, would pay the account to
+// itself: refused with the template's first message, the transaction left as it was.
+void TestXTableView::autoFillRefusesAnInvalidResult()
+{
+    TableFixture f(0);
+    f.setApp(u"AutoFillDialog.display"_s, false);
+    f.setApp(u"AutoFillDialog.option"_s, 2);
+    const int transfer = f.transfer(f.savings, -1, f.checking, -1, 2500, QDate(2024, 1, 5));
+    const int target = f.simple(f.checking, f.food, -1000, QDate(2024, 2, 1));
+    f.select(f.model->indexFromId(target, 0).row(), XDataField::Payee);
+    f.table->onXCompleterSelected(transfer); // its other side is this account
+    QCOMPARE(f.prompter.titles(), QStringList{u"Transaction Error"_s});
+    QCOMPARE(f.prompter.boxes[0].text, u"Accounts must be different."_s);
+    QCOMPARE(f.record(target).kind, XDataType::Simple);
+    QCOMPARE(f.record(target).amount.count(), -1000);
+}
+
+void TestXTableView::payeePickedInPlaceIsKept_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::newRow("text only") << 3;
+    QTest::newRow("copy all") << 2;
+}
+
+// Picking an earlier payee in the cell's pop-up fills the transaction; the editor then closes
+// without writing the letters typed so far over the chosen payee.
+void TestXTableView::payeePickedInPlaceIsKept()
+{
+    QFETCH(int, option);
+    TableFixture f;
+    f.setApp(u"AutoFillDialog.display"_s, false);
+    f.setApp(u"AutoFillDialog.option"_s, option);
+    const QDate today = QDate::currentDate();
+    const int earlier = f.simple(f.checking, f.rent, -4321, today.addDays(-3), u"Zebra Lodge"_s);
+    f.select(f.model->indexFromId(f.c, 0).row(), XDataField::Payee);
+    const QModelIndex cell = f.table->currentIndex();
+    f.table->edit(cell);
+    auto* editor = f.table->viewport()->findChild<KvLineEdit*>();
+    QVERIFY(editor);
+    QTRY_VERIFY(editor->hasFocus());
+    editor->selectAll();
+    QTest::keyClicks(editor, u"zeb"_s);
+    QCompleter* completer = editor->completer();
+    completer->setCompletionPrefix(u"zeb"_s);
+    completer->complete();
+    QAbstractItemView* popup = completer->popup();
+    QTRY_VERIFY(popup->isVisible());
+    popup->setCurrentIndex(completer->completionModel()->index(completer->currentRow(), 0));
+    QTest::keyClick(popup, Qt::Key_Return);
+    QTRY_VERIFY(!f.table->viewport()->findChild<KvLineEdit*>());
+    QCoreApplication::processEvents();
+    QCOMPARE(f.record(f.c).getPayee(), u"Zebra Lodge"_s);
+    QCOMPARE(f.record(f.c).amount.count(), option == 2 ? -4321 : -3000);
+    QCOMPARE(f.record(earlier).getPayee(), u"Zebra Lodge"_s);
 }
 
 void TestXTableView::sortKeepsSelection()
