@@ -5,6 +5,7 @@
 #include "prompter.h"
 #include "xcompleter.h"
 #include "xitem.h"
+#include "xplanfrequency.h"
 
 #include <limits>
 
@@ -15,14 +16,6 @@ namespace {
 BrelvoData& document()
 {
     return MainWindowBase::mainWindow->data;
-}
-
-// The whole number a field holds; 0 when its text is none.
-int fieldNumber(const QLineEdit* edit)
-{
-    bool ok = false;
-    const int value = edit->text().toInt(&ok);
-    return ok ? value : 0;
 }
 
 } // namespace
@@ -93,12 +86,7 @@ void XTemplateDialog::onTypeChanged()
 
 void XTemplateDialog::updateFrequency()
 {
-    labelFrequency->setText(fieldNumber(editCount) == 1 ? tr("time, every") : tr("times, every"));
-    const bool one = fieldNumber(editPeriod) == 1;
-    const QStringList units = one ? QStringList{tr("Day"), tr("Week"), tr("Month"), tr("Year")}
-                                  : QStringList{tr("Days"), tr("Weeks"), tr("Months"), tr("Years")};
-    for (int i = 0; i < units.size() && i < cbSpan->count(); ++i)
-        cbSpan->setItemText(i, units.at(i));
+    wordPlanFrequency(labelFrequency, cbSpan, editCount, editPeriod);
 }
 
 XTemplate XTemplateDialog::build() const
@@ -108,8 +96,8 @@ XTemplate XTemplateDialog::build() const
     readPanels(t, xType->currentIndex());
     if (t.type == XTemplateType::ActMult || t.type == XTemplateType::EnvMult) {
         t.inPlan = cbAllocationPlan->isChecked();
-        t.count = fieldNumber(editCount);
-        t.period = fieldNumber(editPeriod);
+        t.count = planNumber(editCount);
+        t.period = planNumber(editPeriod);
         t.span = cbSpan->currentIndex();
     }
     return t;
