@@ -36,6 +36,13 @@ XEditorDialog::XEditorDialog(QWidget* parent)
 {
 }
 
+XEditorDialog::~XEditorDialog()
+{
+    const QList<QObject*> children = findChildren<QObject*>();
+    for (QObject* child : children)
+        child->disconnect(this);
+}
+
 int XEditorDialog::typeIndex(XTemplateType type)
 {
     switch (type) {

@@ -125,6 +125,10 @@ class XEditorDialog : public QDialog
     Q_OBJECT
 
 public:
+    // Cuts the connections of the controls to the dialog first: destroying a focused field
+    // sends editingFinished, which must not reach a dialog already half destroyed.
+    ~XEditorDialog() override;
+
     // The type combo's index for a template kind: transfer 1, account split 2, envelope split
     // 3, anything else (simple, none, a line kind) 0.
     static int typeIndex(XTemplateType type);

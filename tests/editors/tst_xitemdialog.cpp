@@ -99,6 +99,7 @@ private slots:
     void nextCheckNumber();
     void calendarClosedFromATimer();
     void helpOpensTheTopic();
+    void destroyedWithAFocusedField();
 
 private:
     XItemDialog* open(int xid, XDataField field = XDataField::Code,
@@ -849,6 +850,22 @@ void TestXItemDialog::helpOpensTheTopic()
     d->onHelpRequested();
     QCOMPARE(f->prompter.urls.size(), 1);
     QVERIFY(f->prompter.urls.at(0).toString().endsWith(u"Edit_Transaction"_s));
+}
+
+void TestXItemDialog::destroyedWithAFocusedField()
+{
+    // Destroying the dialog takes the focus from the field, which then finishes its editing:
+    // nothing of the dialog may run by then.
+    XItemDialog* d = open(m_a);
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    d->activateWindow();
+    d->xferPaytoTo->clear();
+    d->pyto->setFocus();
+    d->pyto->setText(u"typed"_s);
+    d->pyto->setModified(true);
+    m_dialog.reset();
+    QCOMPARE(f->record(m_a).getPayee(), u"A"_s);
 }
 
 QTEST_MAIN(TestXItemDialog)
