@@ -100,6 +100,7 @@ private slots:
     void calendarClosedFromATimer();
     void helpOpensTheTopic();
     void destroyedWithAFocusedField();
+    void documentWithoutAccounts();
 
 private:
     XItemDialog* open(int xid, XDataField field = XDataField::Code,
@@ -866,6 +867,29 @@ void TestXItemDialog::destroyedWithAFocusedField()
     d->pyto->setModified(true);
     m_dialog.reset();
     QCOMPARE(f->record(m_a).getPayee(), u"A"_s);
+}
+
+void TestXItemDialog::documentWithoutAccounts()
+{
+    m_dialog.reset();
+    f.reset();
+    clearAppSettings();
+    ScriptedPrompter prompter;
+    FixtureWindow empty;
+    empty.data.settings.setSetting(BrelvoSettingsBin::App, u"AccountSettings.enableMultActXfer"_s,
+                                   true);
+    XTemplate t;
+    t.type = XTemplateType::ActMult;
+    XItemDialog d(t, nullptr);
+    for (QLineEdit* name : {d.simpleAccount, d.xferAccountFrom, d.xferAccountTo, d.actMultAccount})
+        QCOMPARE(name->text(), QString());
+    QCOMPARE(d.simpleEnvelope->text(), u"Envelopes"_s);
+    d.onAddMultActXfr();
+    QVERIFY(d.actLines.isEmpty());
+    d.onClose();
+    QCOMPARE(empty.data.xManager.getCount(), 0);
+    QCOMPARE(d.result(), int(QDialog::Rejected));
+    QCOMPARE(prompter.titles(), QStringList{u"Transaction Error"_s});
 }
 
 QTEST_MAIN(TestXItemDialog)
