@@ -101,6 +101,7 @@ private slots:
     void helpOpensTheTopic();
     void destroyedWithAFocusedField();
     void documentWithoutAccounts();
+    void oldDateSurvivesAnEdit();
 
 private:
     XItemDialog* open(int xid, XDataField field = XDataField::Code,
@@ -890,6 +891,21 @@ void TestXItemDialog::documentWithoutAccounts()
     QCOMPARE(empty.data.xManager.getCount(), 0);
     QCOMPARE(d.result(), int(QDialog::Rejected));
     QCOMPARE(prompter.titles(), QStringList{u"Transaction Error"_s});
+}
+
+void TestXItemDialog::oldDateSurvivesAnEdit()
+{
+    // The short date shows two digits of the year: "3/1/60" alone would read as 2060.
+    const QDate old(1960, 3, 1);
+    const int xid = f->simple(f->checking, f->food, -500, old, u"Old"_s);
+    f->openRegister(XViewMode::Account, f->checking);
+    XItemDialog* d = open(xid);
+    QCOMPARE(d->date->text(), u"3/1/60"_s);
+    QVERIFY(d->getTemplate() == d->getBaseTemplate());
+    d->memo->setText(u"noted"_s);
+    d->onClose();
+    QCOMPARE(f->record(xid).date, old);
+    QCOMPARE(f->record(xid).getMemo(), u"noted"_s);
 }
 
 QTEST_MAIN(TestXItemDialog)
