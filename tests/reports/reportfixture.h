@@ -1,0 +1,343 @@
+#pragma once
+
+// The small budget the report tests print, copy and export, with today, the locale and the
+// report font pinned, the shared tree models over it, and helpers to print to a PDF file, read
+// its text back, compare with golden files and record the answers a dialog gives a weaver.
+//
+// Accounts: "Accounts" holds the group "Bank" [Checking, Savings "Rainy Day"], the account
+// "Cash<tab>Wallet" and the credit card "Visa".
+// Envelopes: "Envelopes" holds "Home" [Rent, Power "Grid"], "Food<tab>Dining", "Fun" and
+// "Unplanned" (the only one outside the Allocation Plan). Fun and Visa end below zero.
+
+#include "../app/scriptedprompter.h"
+#include "accountlistmodel.h"
+#include "envelopelistmodel.h"
+#include "kvformweaver.h"
+#include "mainwindowbase.h"
+#include "reportdates.h"
+#include "reportoutput.h"
+#include "xitem.h"
+#include "xtemplate.h"
+
+#include <QAbstractPrintDialog>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QLocale>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace reportfixture {
+
+inline const QDate Today(2025, 5, 14); // a Wednesday
+
+// Pins what the reports' output depends on; call from init().
+inline void pin(BrelvoData& data)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    ReportDates::setToday(Today);
+    data.settings.setSetting(BrelvoSettingsBin::App, u"AppSettings.reportFont"_s, u"DejaVu Sans"_s);
+}
+
+// Settings in a temporary folder for the whole test run (call once from initTestCase).
+inline void useTemporarySettings(const QTemporaryDir& dir)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, dir.path());
+}
+
+} // namespace reportfixture
+
+struct ReportFixture
+{
+    ReportFixture()
+        : window(std::make_unique<MainWindowBase>())
+    {
+        BrelvoData& data = window->data;
+        data.clear();
+        reportfixture::pin(data);
+        const int bank = addAccount(u"Bank"_s, AccountType::Group, 0);
+        addAccount(u"Checking"_s, AccountType::Checking, bank);
+        addAccount(u"Savings \"Rainy Day\""_s, AccountType::Savings, bank);
+        addAccount(u"Cash\tWallet"_s, AccountType::Cash, 0);
+        addAccount(u"Visa"_s, AccountType::CreditCard, 0);
+        envelope.insert(u"Envelopes"_s, 0);
+        const int home = addEnvelope(u"Home"_s, 0);
+        addEnvelope(u"Rent"_s, home);
+        addEnvelope(u"Power \"Grid\""_s, home);
+        addEnvelope(u"Food\tDining"_s, 0);
+        addEnvelope(u"Fun"_s, 0);
+        addEnvelope(u"Unplanned"_s, 0);
+        data.envelopeList.getEnvelopeById(envelope.value(u"Unplanned"_s))
+            ->setField(EnvelopeField::InPlan, false);
+        data.envelopeList.init();
+
+        const int checking = account.value(u"Checking"_s);
+        const int savings = account.value(u"Savings \"Rainy Day\""_s);
+        const int rent = envelope.value(u"Rent"_s);
+        const int power = envelope.value(u"Power \"Grid\""_s);
+        const int food = envelope.value(u"Food\tDining"_s);
+        const int fun = envelope.value(u"Fun"_s);
+        const int unplanned = envelope.value(u"Unplanned"_s);
+        simple(savings, unplanned, 1234567, QDate(2024, 12, 31), 3);
+        simple(account.value(u"Cash\tWallet"_s), food, -4567, QDate(2025, 3, 20), 3);
+        simple(checking, rent, 250000, QDate(2025, 4, 1), 3);
+        simple(checking, power, 30000, QDate(2025, 4, 1), 1);
+
+        XTemplate paycheck;
+        paycheck.type = XTemplateType::ActMult;
+        paycheck.account = checking;
+        paycheck.date = QDate(2025, 5, 1);
+        paycheck.accountStatus = 3;
+        paycheck.payee = u"Employer"_s;
+        // 2,000.00 shared among envelopes, 1,000.00 of it moved on to savings.
+        paycheck.actLines = {line(XTemplateType::ActMultKid, -1, food, 40000),
+                             line(XTemplateType::ActMultKid, -1, home, 10000),
+                             line(XTemplateType::ActMultKid, -1, rent, 100000),
+                             line(XTemplateType::ActMultKid, -1, power, 50000),
+                             line(XTemplateType::ActMultKidXfer, savings, -1, -100000)};
+        for (const XTemplate& l : std::as_const(paycheck.actLines))
+            paycheck.amount += l.amount;
+        data.xManager.createXItem(paycheck);
+
+        simple(checking, rent, -180000, QDate(2025, 5, 3), 3);
+        transfer(-1, rent, -1, power, 10000, QDate(2025, 5, 5));
+        transfer(checking, -1, savings, -1, 50000, QDate(2025, 5, 6));
+
+        XTemplate share;
+        share.type = XTemplateType::EnvMult;
+        share.envelope = food;
+        share.date = QDate(2025, 5, 7);
+        share.payee = u"Share out"_s;
+        share.envLines = {line(XTemplateType::EnvMultKidXfer, -1, fun, -5000),
+                          line(XTemplateType::EnvMultKidXfer, -1, unplanned, -2500)};
+        for (const XTemplate& l : std::as_const(share.envLines))
+            share.amount += l.amount;
+        data.xManager.createXItem(share);
+
+        simple(account.value(u"Visa"_s), fun, -123456, QDate(2025, 5, 10), 1);
+        simple(checking, food, 0, QDate(2025, 5, 12), 1);
+
+        accountModel = std::make_unique<AccountListModel>();
+        envelopeModel = std::make_unique<EnvelopeListModel>();
+    }
+
+    ~ReportFixture()
+    {
+        envelopeModel.reset();
+        accountModel.reset();
+        window.reset();
+    }
+
+    int addAccount(const QString& name, AccountType type, int parent)
+    {
+        AccountList& list = window->data.accountList;
+        const int row = list.getAccountById(parent)->getChildCount();
+        const int id = list.insertAccount(parent, type, row);
+        list.getAccountById(id)->setName(name);
+        account.insert(name, id);
+        return id;
+    }
+
+    int addEnvelope(const QString& name, int parent)
+    {
+        EnvelopeList& list = window->data.envelopeList;
+        const int id = list.insertEnvelope(parent, list.getEnvelopeById(parent)->getChildCount());
+        list.getEnvelopeById(id)->setName(name);
+        envelope.insert(name, id);
+        return id;
+    }
+
+    XItem& simple(int accountId, int envelopeId, qint64 cents, const QDate& date, int status)
+    {
+        XTemplate t;
+        t.type = XTemplateType::Simple;
+        t.account = accountId;
+        t.envelope = envelopeId;
+        t.date = date;
+        t.accountStatus = status;
+        t.envelopeStatus = status;
+        t.amount = KvDecimal::fromCount(cents);
+        t.payee = u"Corner Shop"_s;
+        return window->data.xManager.createXItem(t);
+    }
+
+    // cents move from side 1 to side 2.
+    XItem& transfer(int account1, int envelope1, int account2, int envelope2, qint64 cents,
+                    const QDate& date)
+    {
+        XTemplate t;
+        t.type = XTemplateType::Transfer;
+        t.account = account1;
+        t.envelope = envelope1;
+        t.account2 = account2;
+        t.envelope2 = envelope2;
+        t.date = t.date2 = date;
+        t.accountStatus = t.accountStatus2 = 3;
+        t.amount = KvDecimal::fromCount(-cents);
+        t.payee = t.payee2 = u"Transfer"_s;
+        return window->data.xManager.createXItem(t);
+    }
+
+    static XTemplate line(XTemplateType type, int accountId, int envelopeId, qint64 cents)
+    {
+        XTemplate l;
+        l.type = type;
+        l.account = accountId;
+        l.envelope = envelopeId;
+        l.amount = KvDecimal::fromCount(cents);
+        l.payee = u"Line"_s;
+        return l;
+    }
+
+    std::unique_ptr<MainWindowBase> window;
+    std::unique_ptr<AccountListModel> accountModel;
+    std::unique_ptr<EnvelopeListModel> envelopeModel;
+    QHash<QString, int> account;
+    QHash<QString, int> envelope;
+};
+
+namespace reportfixture {
+
+// Selects exactly the rows of the given ids in a report tree.
+inline void select(QTreeView* view, const QList<int>& ids)
+{
+    view->clearSelection();
+    const std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& index) {
+        if (ids.contains(int(index.internalId())))
+            view->selectionModel()->select(index,
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        for (int row = 0; row < view->model()->rowCount(index); ++row)
+            walk(view->model()->index(row, 0, index));
+    };
+    walk(view->model()->index(0, 0));
+}
+
+// Answers the next print dialog by printing every page into pdf (letter paper).
+inline void printTo(const QString& pdf)
+{
+    Prompter::setDialogHandler([pdf](QDialog& dialog) {
+        auto* print = qobject_cast<QPrintDialog*>(&dialog);
+        if (!print)
+            return int(QDialog::Rejected);
+        print->setPrintRange(QAbstractPrintDialog::AllPages);
+        print->printer()->setOutputFormat(QPrinter::PdfFormat);
+        print->printer()->setPageSize(QPageSize(QPageSize::Letter));
+        print->printer()->setOutputFileName(pdf);
+        return int(QDialog::Accepted);
+    });
+}
+
+// The text of a PDF file as pdftotext -layout gives it, with trailing blanks dropped from
+// every line; empty when the tool fails.
+inline QString pdfText(const QString& pdf)
+{
+    QProcess tool;
+    tool.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
+    if (!tool.waitForFinished(60000) || tool.exitCode() != 0)
+        return {};
+    QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\n');
+    for (QString& line : lines) {
+        while (line.endsWith(u' '))
+            line.chop(1);
+    }
+    return lines.join(u'\n');
+}
+
+// Compares text with the golden file of that name beside the tests, showing a diff on failure;
+// BRELVO_UPDATE_GOLDEN=1 writes the golden file anew first.
+inline bool matchesGolden(const QString& name, const QString& actual, const QTemporaryDir& dir)
+{
+    const QString path = QStringLiteral(BRELVO_TEST_SOURCE_DIR) + u"/golden/"_s + name;
+    if (qEnvironmentVariableIsSet("BRELVO_UPDATE_GOLDEN")) {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        out.write(actual.toUtf8());
+    }
+    QFile golden(path);
+    if (!golden.open(QIODevice::ReadOnly)) {
+        qWarning("golden file %s missing; run with BRELVO_UPDATE_GOLDEN=1", qPrintable(path));
+        return false;
+    }
+    const QString expected = QString::fromUtf8(golden.readAll());
+    if (expected == actual)
+        return true;
+    const QString actualPath = dir.filePath(name + u".actual"_s);
+    QFile out(actualPath);
+    if (out.open(QIODevice::WriteOnly))
+        out.write(actual.toUtf8());
+    out.close();
+    QProcess diff;
+    diff.start(u"diff"_s, {u"-u"_s, path, actualPath});
+    diff.waitForFinished();
+    qWarning().noquote() << diff.readAllStandardOutput();
+    return false;
+}
+
+inline QString readText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+// The cells a client filled for a weaver: by page, table area, row and column, what it showed.
+struct TableCell
+{
+    int page;
+    int area;
+    int row;
+    int column;
+    QString text;
+    int flags;
+    QColor fill;
+};
+
+// Records the answers a client gives a weaver; connect it after the client so it sees each
+// request as answered.
+class AnswerRecorder final : public QObject
+{
+public:
+    explicit AnswerRecorder(KvFormWeaver& weaver)
+    {
+        connect(&weaver, &KvFormWeaver::getRectInfo, this,
+                [this](KvFormWeaver::RectInfo& info) { areas.append(info); });
+        connect(&weaver, &KvFormWeaver::getTableRectInfo, this,
+                [this](KvFormWeaver::RectInfo& info) {
+                    if (info.type == 1)
+                        cells.append({info.page, info.area, info.row, info.column, info.text,
+                                      info.flags, info.fillColor});
+                    else
+                        ++emptyCells;
+                });
+    }
+
+    // Reads every page of the weaver, so each area and cell is asked once.
+    static void readAll(KvFormWeaver& weaver)
+    {
+        const int pages = weaver.getPageCount();
+        for (int page = 1; page <= pages; ++page)
+            weaver.getPageRects(page);
+    }
+
+    QList<KvFormWeaver::RectInfo> areas;
+    QList<TableCell> cells;
+    int emptyCells = 0;
+};
+
+} // namespace reportfixture
