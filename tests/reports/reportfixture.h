@@ -306,6 +306,7 @@ struct TableCell
     QString text;
     int flags;
     QColor fill;
+    QRectF rect;
 };
 
 // Records the answers a client gives a weaver; connect it after the client so it sees each
@@ -321,7 +322,7 @@ public:
                 [this](KvFormWeaver::RectInfo& info) {
                     if (info.type == 1)
                         cells.append({info.page, info.area, info.row, info.column, info.text,
-                                      info.flags, info.fillColor});
+                                      info.flags, info.fillColor, info.rect});
                     else
                         ++emptyCells;
                 });
