@@ -2,6 +2,7 @@
 
 #include "aboutdialog.h"
 #include "accountlistwidget.h"
+#include "configdialog.h"
 #include "envelopelistwidget.h"
 #include "filetype.h"
 #include "ipcblock.h"
@@ -242,24 +243,26 @@ void MainWindow::updateWindowTitle()
 
 void MainWindow::settings(int tab)
 {
-    Q_UNUSED(tab);
-    // TODO(settings dialog): run ConfigDialog on the page through Prompter::exec; when it is
-    // accepted, emit updateSettings() and call initListViews().
+    ConfigDialog dialog(tab, this);
+    if (Prompter::exec(dialog) != QDialog::Accepted)
+        return;
+    emit updateSettings();
+    initListViews();
 }
 
 void MainWindow::doFileSettings()
 {
-    settings(0);
+    settings(ConfigTabApplication);
 }
 
 void MainWindow::configAct()
 {
-    settings(1);
+    settings(ConfigTabAccounts);
 }
 
 void MainWindow::configEnv()
 {
-    settings(2);
+    settings(ConfigTabEnvelopes);
 }
 
 void MainWindow::doFileExit()

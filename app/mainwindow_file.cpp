@@ -5,6 +5,7 @@
 #include "filetype.h"
 #include "maintabview.h"
 #include "prompter.h"
+#include "startwizarddialog.h"
 #include "ximport.h"
 #include "xtemplatelistwidget.h"
 
@@ -87,9 +88,12 @@ void MainWindow::doFileNew()
     updateWindowTitle();
     data.setModified(false);
     lastSave = now();
-    // TODO(start wizard): make StartWizardDialog(QString(), this); run it through
-    // Prompter::exec when showStartWizard is true, else call its reject() to apply its
-    // defaults without showing it.
+    // The wizard fills a new document in; switched off, it applies its defaults unseen.
+    StartWizardDialog wizard(QString(), this);
+    if (showStartWizard)
+        Prompter::exec(wizard);
+    else
+        wizard.reject();
     showStartWizard = true;
 }
 

@@ -38,11 +38,18 @@ QMessageBox::StandardButton showMessageBox(const Prompter::Box& box)
 
 QString showFileDialog(const Prompter::FileRequest& request)
 {
-    if (request.mode == Prompter::FileRequest::Mode::Open)
+    switch (request.mode) {
+    case Prompter::FileRequest::Mode::Open:
         return QFileDialog::getOpenFileName(request.parent, request.caption, request.dir,
                                             request.filter);
-    return QFileDialog::getSaveFileName(request.parent, request.caption, request.dir,
-                                        request.filter);
+    case Prompter::FileRequest::Mode::Save:
+        return QFileDialog::getSaveFileName(request.parent, request.caption, request.dir,
+                                            request.filter);
+    case Prompter::FileRequest::Mode::Folder:
+        return QFileDialog::getExistingDirectory(request.parent, request.caption, request.dir,
+                                                 QFileDialog::ShowDirsOnly);
+    }
+    return {};
 }
 
 template <typename Handler>
@@ -50,6 +57,12 @@ Handler& handlerSlot()
 {
     static Handler handler;
     return handler;
+}
+
+QString askForFile(const Prompter::FileRequest& request)
+{
+    const Prompter::FileHandler& handler = handlerSlot<Prompter::FileHandler>();
+    return handler ? handler(request) : showFileDialog(request);
 }
 
 } // namespace
@@ -87,17 +100,18 @@ QMessageBox::StandardButton Prompter::question(QWidget* parent, const QString& t
 QString Prompter::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
                                   const QString& filter)
 {
-    const FileRequest request{FileRequest::Mode::Open, parent, caption, dir, filter};
-    const FileHandler& handler = handlerSlot<FileHandler>();
-    return handler ? handler(request) : showFileDialog(request);
+    return askForFile({FileRequest::Mode::Open, parent, caption, dir, filter});
 }
 
 QString Prompter::getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
                                   const QString& filter)
 {
-    const FileRequest request{FileRequest::Mode::Save, parent, caption, dir, filter};
-    const FileHandler& handler = handlerSlot<FileHandler>();
-    return handler ? handler(request) : showFileDialog(request);
+    return askForFile({FileRequest::Mode::Save, parent, caption, dir, filter});
+}
+
+QString Prompter::getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir)
+{
+    return askForFile({FileRequest::Mode::Folder, parent, caption, dir, QString()});
 }
 
 int Prompter::exec(QDialog& dialog)

@@ -38,13 +38,14 @@ public:
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     };
 
-    // A file dialog asking for one file to open or a name to save under.
+    // A file dialog asking for one file to open, a name to save under, or a folder.
     struct FileRequest
     {
         enum class Mode
         {
             Open,
             Save,
+            Folder, // an existing folder; filter is empty
         };
         Mode mode = Mode::Open;
         QWidget* parent = nullptr; // not owned
@@ -55,7 +56,7 @@ public:
 
     // Shows the box and returns the button that closed it (the handler's answer).
     using BoxHandler = std::function<QMessageBox::StandardButton(const Box&)>;
-    // Returns the chosen file, or an empty string when the dialog was cancelled.
+    // Returns the chosen file or folder, or an empty string when the dialog was cancelled.
     using FileHandler = std::function<QString(const FileRequest&)>;
     // Runs the dialog modally and returns its result (QDialog::Accepted or Rejected). This is
     // the foundation library's modal-dialog hook, so dialogs the library opens itself (the
@@ -87,6 +88,10 @@ public:
                                    const QString& filter);
     static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
                                    const QString& filter);
+    // The folder dialog through the current file handler: an existing folder (only folders
+    // are shown), starting at dir; empty when cancelled.
+    static QString getExistingDirectory(QWidget* parent, const QString& caption,
+                                        const QString& dir);
 
     // Runs dialog modally through the current dialog handler.
     static int exec(QDialog& dialog);

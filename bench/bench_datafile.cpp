@@ -13,6 +13,7 @@
 // Usage: bench_datafile [transactions] [folder]   (default 1000000, the temporary folder)
 
 #include "budgetgenerator.h"
+#include "residentmemory.h"
 
 #include "brelvodata.h"
 
@@ -31,24 +32,6 @@ namespace {
 constexpr double SaveTarget = 1.3;
 constexpr double LoadTarget = 1.5;
 constexpr double MemoryTarget = 2.0;
-
-// The current resident set of this process in kB.
-qint64 residentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string text;
-    while (std::getline(status, text)) {
-        if (text.rfind("VmRSS:", 0) == 0)
-            return std::stoll(text.substr(6));
-    }
-    return -1;
-}
-
-// Starts a new peak: the kernel's high-water mark falls back to the present resident set.
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // Writes a data file of the generated budget the way the program lays one out, so the
 // document can load it; the settings part is an empty one.

@@ -1,5 +1,8 @@
 #include "xtemplatelistwidget.h"
 
+#include "aplandialog.h"
+#include "prompter.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -11,7 +14,11 @@ XTemplateListView::XTemplateListView(QWidget* parent)
 
 void XTemplateListView::setBrelvoSettings() {}
 
-void XTemplateListView::onEditAPlan() {}
+void XTemplateListView::onEditAPlan()
+{
+    APlanDialog dialog(this);
+    Prompter::exec(dialog);
+}
 
 XTemplateListWidget::XTemplateListWidget(QWidget* parent)
     : QWidget(parent)

@@ -14,7 +14,8 @@ public:
     void setBrelvoSettings();
 
 public slots:
-    // Runs the Allocation Plan dialog modally; the View menu's "View Allocation Plan".
+    // Runs the Allocation Plan dialog modally (through Prompter) and destroys it when it
+    // returns; the View menu's "View Allocation Plan".
     void onEditAPlan();
 };
 

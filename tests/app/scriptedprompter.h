@@ -10,9 +10,13 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <functional>
+
 // Answers every box, file dialog, modal dialog and browser request of the shell from scripted
 // queues and records what was asked. A box without a scripted answer gets its first button
-// (Ok for a plain box); a file dialog without one is cancelled. Installed for its lifetime.
+// (Ok for a plain box); a file or folder dialog without one is cancelled; a modal dialog goes
+// to onDialog when the test set one (which may work the dialog as a user would and returns its
+// result), else it is rejected unseen. Installed for its lifetime.
 class ScriptedPrompter final
 {
 public:
@@ -31,9 +35,9 @@ public:
             files.append(request);
             return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
         });
-        Prompter::setDialogHandler([this](QDialog&) {
+        Prompter::setDialogHandler([this](QDialog& dialog) {
             ++dialogs;
-            return int(QDialog::Rejected);
+            return onDialog ? onDialog(dialog) : int(QDialog::Rejected);
         });
         Prompter::setUrlHandler([this](const QUrl& url) {
             urls.append(url);
@@ -64,6 +68,7 @@ public:
     QList<Prompter::FileRequest> files;
     QList<QUrl> urls;
     int dialogs = 0;
+    std::function<int(QDialog&)> onDialog;
 };
 
 // Empties the application settings the document's settings store reads and writes (test mode

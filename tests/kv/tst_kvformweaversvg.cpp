@@ -1,7 +1,7 @@
+#include "../goldenfile.h"
 #include "kvformweaver.h"
 #include "weaverclient.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -159,26 +159,7 @@ void TestKvFormWeaverSvg::pageMatchesGolden()
 
     const QString goldenPath =
         QStringLiteral(BRELVO_TEST_SOURCE_DIR) + u"/golden/weaver-page.txt"_s;
-    if (qEnvironmentVariableIsSet("BRELVO_UPDATE_GOLDEN")) {
-        QFile out(goldenPath);
-        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(actual.toUtf8());
-    }
-    QFile golden(goldenPath);
-    QVERIFY2(golden.open(QIODevice::ReadOnly), qPrintable(goldenPath));
-    const QString expected = QString::fromUtf8(golden.readAll());
-    if (actual != expected) {
-        const QString actualPath = m_dir.filePath(u"weaver-page.actual.txt"_s);
-        QFile out(actualPath);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(actual.toUtf8());
-        out.close();
-        QProcess diff;
-        diff.start(u"diff"_s, {u"-u"_s, goldenPath, actualPath});
-        diff.waitForFinished();
-        qWarning().noquote() << diff.readAllStandardOutput();
-    }
-    QCOMPARE(actual, expected);
+    QCOMPARE(actual, goldenText(goldenPath, actual, m_dir.path()));
 }
 
 void TestKvFormWeaverSvg::streamingTwiceGivesSameBytes()

@@ -1,0 +1,152 @@
+#include "xofxreader.h"
+
+#include "kvdatetools.h"
+#include "xstatementtext.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QStringView OFX_TAG_XOPEN = u"<STMTTRN>";
+constexpr QStringView OFX_TAG_XCLSE = u"</STMTTRN>";
+constexpr QStringView OFX_TAG_TTYPE = u"<TRNTYPE>";
+constexpr QStringView OFX_TAG_CHKNO = u"<CHECKNUM>";
+constexpr QStringView OFX_TAG_XMEMO = u"<MEMO>";
+constexpr QStringView OFX_TAG_MONEY = u"<TRNAMT>";
+constexpr QStringView OFX_TAG_PAYBL = u"<NAME>";
+constexpr QStringView OFX_TAG_XDATE = u"<DTPOSTED>";
+
+// How far into the file a header is looked for.
+constexpr qsizetype HeaderBytes = 4096;
+
+// The encoding a CHARSET value of an OFX 1 header names: the Windows code pages by number,
+// anything else by its own name.
+QByteArray charsetEncoding(const QByteArray& charset)
+{
+    bool number = false;
+    const int page = charset.toInt(&number);
+    if (number)
+        return page >= 1250 && page <= 1258 ? "windows-" + charset : QByteArray();
+    if (charset.compare("NONE", Qt::CaseInsensitive) == 0)
+        return {};
+    return charset;
+}
+
+} // namespace
+
+std::vector<XImportItem> XOFXReader::parse(const QString& path, const QDate& today)
+{
+    QByteArray bytes = XStatementText::readFile(path);
+    return parseBytes(std::move(bytes), today);
+}
+
+std::vector<XImportItem> XOFXReader::parseBytes(QByteArray bytes, const QDate& today)
+{
+    if (bytes.isEmpty())
+        return {};
+    try {
+        const QString text = XStatementText::decode(bytes, declaredEncoding(bytes));
+        bytes = QByteArray(); // the text holds it all now
+        XStatementDates dates(false, today);
+        std::vector<XImportItem> items;
+        qsizetype position = 0;
+        for (QString block = captureX(text, position); !block.isEmpty();
+             block = captureX(text, position)) {
+            XImportItem item;
+            const QString type = captureValue(block, OFX_TAG_TTYPE);
+            item.checkNo = captureValue(block, OFX_TAG_CHKNO).trimmed();
+            item.memo = captureValue(block, OFX_TAG_XMEMO).trimmed();
+            item.amount = XStatementText::readAmount(captureValue(block, OFX_TAG_MONEY));
+            item.payee = captureValue(block, OFX_TAG_PAYBL).trimmed();
+            if (type.contains("DEBIT"_L1) && item.amount > KvDecimal())
+                item.amount = -item.amount;
+            if (item.payee.isEmpty())
+                std::swap(item.payee, item.memo);
+            const QString posted = captureValue(block, OFX_TAG_XDATE);
+            item.date = dates.read(posted);
+            if (!item.date.isValid() && posted.size() >= 8) {
+                // The OFX form YYYYMMDD, followed by anything (a time, a zone).
+                item.date = dates.read(
+                    QString(posted.mid(4, 2) % u'/' % posted.mid(6, 2) % u'/' % posted.left(4)));
+            }
+            if (item.date.isValid())
+                items.push_back(std::move(item));
+        }
+        return items;
+    } catch (...) {
+        // Running out of memory on a hostile file ends this read, not the program.
+        return {};
+    }
+}
+
+QString XOFXReader::captureX(QStringView text, qsizetype& position)
+{
+    if (position < 0 || position >= text.size())
+        return {};
+    const qsizetype open = text.indexOf(OFX_TAG_XOPEN, position);
+    const qsizetype close = text.indexOf(OFX_TAG_XCLSE, position);
+    if (close < 0) {
+        position = text.size();
+        return {};
+    }
+    position = close + OFX_TAG_XCLSE.size();
+    if (open < 0 || open > close)
+        return {};
+    QString block;
+    block.reserve(close - open);
+    for (const QChar c : text.sliced(open, close - open)) {
+        if (c != u'\r' && c != u'\n')
+            block += c;
+    }
+    return xmlDecode(block);
+}
+
+QString XOFXReader::captureValue(QStringView block, QStringView tag)
+{
+    const qsizetype at = block.indexOf(tag);
+    if (at < 0)
+        return {};
+    const qsizetype start = at + tag.size();
+    const qsizetype end = block.indexOf(u'<', start);
+    return block.sliced(start, (end < 0 ? block.size() : end) - start).toString();
+}
+
+QByteArray XOFXReader::declaredEncoding(QByteArrayView bytes)
+{
+    const QByteArrayView head = bytes.first(std::min(bytes.size(), HeaderBytes));
+    const qsizetype firstTag = head.indexOf('<');
+    // An OFX 1 header: lines "KEY:VALUE" before the first tag.
+    QByteArray encoding;
+    QByteArray charset;
+    const QByteArray header = head.first(firstTag < 0 ? head.size() : firstTag).toByteArray();
+    for (const QByteArray& line : header.split('\n')) {
+        const QByteArray entry = line.trimmed();
+        const qsizetype colon = entry.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray key = entry.left(colon).trimmed().toUpper();
+        const QByteArray value = entry.mid(colon + 1).trimmed();
+        if (key == "ENCODING")
+            encoding = value;
+        else if (key == "CHARSET")
+            charset = value;
+    }
+    if (encoding.compare("UTF-8", Qt::CaseInsensitive) == 0 ||
+        encoding.compare("UNICODE", Qt::CaseInsensitive) == 0)
+        return "UTF-8";
+    if (!charset.isEmpty())
+        return charsetEncoding(charset);
+    // An XML declaration: <?xml version="1.0" encoding="..."?>.
+    const QByteArrayView start = head.trimmed();
+    if (start.startsWith("<?xml")) {
+        const qsizetype end = start.indexOf("?>");
+        static const QRegularExpression declared(uR"(encoding\s*=\s*["']([A-Za-z0-9._:-]+)["'])"_s);
+        const QRegularExpressionMatch m =
+            declared.match(QString::fromLatin1(start.first(end < 0 ? start.size() : end)));
+        if (m.hasMatch())
+            return m.captured(1).toLatin1();
+    }
+    return {};
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ximportitem.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDate>
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+// Reads an OFX or QFX bank statement without parsing it as SGML or XML: the text is cut into
+// the transaction blocks between "<STMTTRN>" and "</STMTTRN>", and inside each block the text
+// after a handful of tags, up to the next "<", is taken. That reads the SGML form (no closing
+// tags, a tag a line) and the XML form alike.
+class XOFXReader final
+{
+public:
+    // The lines of every transaction block with a readable posting date, in file order, from
+    // the statements of all accounts in the file. Never throws: a file that is not a regular
+    // file of at most XStatementText::MaxFileBytes, or cannot be read, gives the empty list.
+    static std::vector<XImportItem> parse(const QString& path,
+                                          const QDate& today = QDate::currentDate());
+    // The same on the file's bytes.
+    static std::vector<XImportItem> parseBytes(QByteArray bytes,
+                                               const QDate& today = QDate::currentDate());
+
+    // The next transaction block from position on: the text from "<STMTTRN>" up to
+    // "</STMTTRN>" without its line breaks and with XML entities resolved; position moves past
+    // the closing tag. Empty when there is no further block: no closing tag, or none with an
+    // opening tag before it.
+    static QString captureX(QStringView text, qsizetype& position);
+    // The text after the first occurrence of tag in the block, up to the next "<" or the end;
+    // empty when the tag is missing.
+    static QString captureValue(QStringView block, QStringView tag);
+
+    // The encoding the file declares, when it has no byte-order mark: an OFX 1 header's
+    // ENCODING (UTF-8) or CHARSET ("1252" is Windows-1252), or an XML declaration's encoding;
+    // empty when it declares none (or "NONE").
+    static QByteArray declaredEncoding(QByteArrayView bytes);
+};

@@ -1,0 +1,422 @@
+#include "importwindow.h"
+#include "messageboxdialog.h"
+#include "ximport.h"
+#include "ximportdialog.h"
+#include "xitem.h"
+#include "xtemplate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDate today(2024, 3, 20);
+
+// The same statement in each format: a coffee, a salary and the rent check.
+const QByteArray csvStatement = "Date,Check,Description,Amount\n"
+                                "03/08/2024,,COFFEE SHOP 12,-4.50\n"
+                                "03/09/2024,,PAYROLL,1500.00\n"
+                                "03/10/2024,1042,LANDLORD,-900.00\n";
+const QByteArray ofxStatement =
+    "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\nCHARSET:1252\n\n<OFX><BANKTRANLIST>\n"
+    "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240308<TRNAMT>-4.50<NAME>COFFEE SHOP 12</STMTTRN>\n"
+    "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20240309<TRNAMT>1500.00<NAME>PAYROLL</STMTTRN>\n"
+    "<STMTTRN><TRNTYPE>CHECK<DTPOSTED>20240310<TRNAMT>-900.00<CHECKNUM>1042<NAME>LANDLORD"
+    "</STMTTRN>\n</BANKTRANLIST></OFX>\n";
+const QByteArray qifStatement = "!Type:Bank\n"
+                                "D03/08/2024\nT-4.50\nPCOFFEE SHOP 12\n^\n"
+                                "D03/09/2024\nT1,500.00\nPPAYROLL\n^\n"
+                                "D03/10/2024\nT-900.00\nN1042\nPLANDLORD\n^\n";
+
+// Answers the import dialog: chooses the account, lets the test set the controls, accepts;
+// counts the other dialogs (the checkpoint notice), accepting them.
+struct DialogScript
+{
+    QString account = u"Checking"_s;
+    std::function<void(XImportDialog&)> set;
+    int importDialogs = 0;
+    QStringList notices;
+
+    void install()
+    {
+        Prompter::setDialogHandler([this](QDialog& dialog) {
+            if (auto* d = qobject_cast<XImportDialog*>(&dialog)) {
+                ++importDialogs;
+                if (account.isEmpty())
+                    return int(QDialog::Rejected);
+                d->comboAct->setCurrentIndex(d->comboAct->findText(account));
+                if (set)
+                    set(*d);
+                d->accept();
+                return d->result();
+            }
+            if (auto* box = qobject_cast<MessageBoxDialog*>(&dialog))
+                notices << box->windowTitle();
+            dialog.accept();
+            return int(QDialog::Accepted);
+        });
+    }
+};
+
+} // namespace
+
+class Test_tst_ximport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void noAccountsRefused();
+    void asksForAFile();
+    void suffix_data();
+    void suffix();
+    void cancelledDialogChangesNothing();
+    void fileWithoutLinesIsKept();
+    void importsAndConfirms_data();
+    void importsAndConfirms();
+    void checkpointNotice_data();
+    void checkpointNotice();
+    void deletesTheImportedFile();
+    void dayFirstOption_data();
+    void dayFirstOption();
+    void refusalShownAsAProblem();
+    void runnerReplacesTheImport();
+
+private:
+    QString write(const QString& name, const QByteArray& bytes);
+
+    QTemporaryDir m_dir;
+};
+
+void Test_tst_ximport::initTestCase()
+{
+    QLocale::setDefault(QLocale(u"en_US"_s));
+    QVERIFY(m_dir.isValid());
+    XImport::setToday(today);
+}
+
+void Test_tst_ximport::cleanupTestCase()
+{
+    XImport::setToday(QDate());
+}
+
+QString Test_tst_ximport::write(const QString& name, const QByteArray& bytes)
+{
+    const QString path = m_dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void Test_tst_ximport::noAccountsRefused()
+{
+    ScriptedPrompter script;
+    DialogScript dialogs;
+    dialogs.install();
+    MainWindowBase window;
+    window.data.clear();
+    XImport::import(write(u"a.csv"_s, csvStatement));
+    QCOMPARE(script.titles(), QStringList{u"Problem Importing File"_s});
+    QVERIFY(script.boxes.first().text.startsWith(
+        u"You cannot import transactions into a Brelvo data file with no Accounts."_s));
+    QCOMPARE(script.boxes.first().kind, Prompter::Kind::Warning);
+    QCOMPARE(dialogs.importDialogs, 0);
+}
+
+void Test_tst_ximport::asksForAFile()
+{
+    ImportWindow w;
+    ScriptedPrompter script;
+    DialogScript dialogs;
+    dialogs.install();
+    w.data().settings.setSetting(BrelvoSettingsBin::App, u"XImport.Dir"_s, m_dir.path());
+    XImport::import(QString());
+    QCOMPARE(script.files.size(), 1);
+    QCOMPARE(script.files.first().caption, u"Import Data"_s);
+    QCOMPARE(script.files.first().dir, m_dir.path());
+    QCOMPARE(script.files.first().filter, u"Importable Files (*.csv *.qif *.ofx *.qfx)"_s);
+    QCOMPARE(script.files.first().parent, w.window.get());
+    QVERIFY(script.boxes.isEmpty());
+    QCOMPARE(dialogs.importDialogs, 0);
+
+    script.fileAnswers.enqueue(write(u"chosen.qif"_s, qifStatement));
+    XImport::import(QString());
+    QCOMPARE(dialogs.importDialogs, 1);
+    QCOMPARE(w.data().accountList.getAccountById(w.checking)->getBalance().count(),
+             qint64(-450 + 150000 - 90000));
+}
+
+void Test_tst_ximport::suffix_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("csv") << u"s.csv"_s << true;
+    QTest::newRow("upper case") << u"S.QIF"_s << true;
+    QTest::newRow("qfx") << u"s.qfx"_s << true;
+    QTest::newRow("ofx") << u"s.Ofx"_s << true;
+    QTest::newRow("text") << u"s.txt"_s << false;
+    QTest::newRow("last dot counts") << u"s.csv.bak"_s << false;
+    QTest::newRow("none") << u"statement"_s << false;
+}
+
+void Test_tst_ximport::suffix()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, accepted);
+    ImportWindow w;
+    ScriptedPrompter script;
+    DialogScript dialogs;
+    dialogs.account.clear();
+    dialogs.install();
+    const QString sub = m_dir.filePath(u"folder"_s);
+    QDir().mkpath(sub);
+    const QString path = sub + u'/' + name;
+    XImport::import(path);
+    QCOMPARE(dialogs.importDialogs, accepted ? 1 : 0);
+    if (accepted) {
+        QVERIFY(script.boxes.isEmpty());
+        QCOMPARE(w.data().settings.getSetting(BrelvoSettingsBin::App, u"XImport.Dir"_s, QString()),
+                 QVariant(QFileInfo(sub).absoluteFilePath()));
+    } else {
+        QCOMPARE(script.titles(), QStringList{u"Problem Importing File"_s});
+        QCOMPARE(script.boxes.first().text,
+                 u"Bad file type. You can only import CSV, QIF, OFX or QFX files."_s);
+    }
+}
+
+void Test_tst_ximport::cancelledDialogChangesNothing()
+{
+    ImportWindow w;
+    ScriptedPrompter script;
+    DialogScript dialogs;
+    dialogs.account.clear();
+    dialogs.install();
+    const QString path = write(u"cancel.csv"_s, csvStatement);
+    w.data().settings.setSetting(BrelvoSettingsBin::Data,
+                                 XImportOptions::keyPrefix(w.checking) + "checkboxDeleteFile"_L1,
+                                 true);
+    const int count = w.data().xManager.getCount();
+    XImport::import(path);
+    QCOMPARE(dialogs.importDialogs, 1);
+    QCOMPARE(w.data().xManager.getCount(), count);
+    QVERIFY(QFile::exists(path));
+    QVERIFY(script.boxes.isEmpty());
+}
+
+// Nothing was taken from the file, so it stays even with "Delete File After Import".
+void Test_tst_ximport::fileWithoutLinesIsKept()
+{
+    ImportWindow w;
+    ScriptedPrompter script;
+    DialogScript dialogs;
+    dialogs.set = [](XImportDialog& d) {
+        d.checkboxDeleteFile->setChecked(true);
+    };
+    dialogs.install();
+    const QString path = write(u"empty.ofx"_s, "<OFX></OFX>");
+    XImport::import(path);
+    QCOMPARE(script.titles(), QStringList{u"Importing File"_s});
+    QCOMPARE(script.boxes.first().text,
+             u"No valid transactions in File \"%1.\""_s.arg(QDir::toNativeSeparators(path)));
+    QCOMPARE(script.boxes.first().kind, Prompter::Kind::Information);
+    QVERIFY(QFile::exists(path));
+    QVERIFY(dialogs.notices.isEmpty());
+}
+
+void Test_tst_ximport::importsAndConfirms_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("csv") << u"statement.csv"_s << csvStatement;
+    QTest::newRow("ofx") << u"statement.ofx"_s << ofxStatement;
+    QTest::newRow("qfx") << u"statement.qfx"_s << ofxStatement;
+    QTest::newRow("qif") << u"statement.qif"_s << qifStatement;
+}
+
+// What I had typed is confirmed, not doubled; new lines arrive pending, in the envelope I used
+// for that payee before. Importing the same statement again adds nothing.
+void Test_tst_ximport::importsAndConfirms()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    ImportWindow w;
+    ScriptedPrompter script;
+    DialogScript dialogs;
+    dialogs.install();
+    BrelvoData& data = w.data();
+
+    // The rent check as typed, and a coffee imported last month into Dining.
+    XTemplate typed;
+    typed.type = XTemplateType::Simple;
+    typed.account = w.checking;
+    typed.envelope = w.groceries;
+    typed.date = QDate(2024, 3, 7);
+    typed.code = u"1042"_s;
+    typed.payee = u"Landlord"_s;
+    typed.amount = KvDecimal::fromCount(-90000);
+    const int rentXid = data.xManager.createXItem(typed).getXid();
+    XTemplate coffee = typed;
+    coffee.envelope = w.dining;
+    coffee.date = QDate(2024, 2, 20);
+    coffee.code.clear();
+    coffee.amount = KvDecimal::fromCount(-380);
+    coffee.accountStatus = 3;
+    XItem& earlier = data.xManager.createXItem(coffee);
+    earlier.setPost(coffee.date);
+    earlier.setSign(u"COFFEE SHOP 7"_s);
+    const int before = data.xManager.getCount();
+
+    const QString path = write(name, bytes);
+    XImport::import(path);
+    QCOMPARE(dialogs.importDialogs, 1);
+    QCOMPARE(dialogs.notices, QStringList{u"Import Checkpoint"_s});
+    QVERIFY(script.boxes.isEmpty());
+    QVERIFY(QFile::exists(path));
+
+    const XData& rent = data.xManager.getXData(rentXid);
+    QCOMPARE(int(rent.accountStatus), 2);
+    QCOMPARE(rent.postDate.toDate(), QDate(2024, 3, 10));
+    QCOMPARE(rent.getImportSignature(), u"LANDLORD"_s);
+    QCOMPARE(data.xManager.getCount(), before + 2);
+    const XData& cafe = data.xManager.getXData(before);
+    QCOMPARE(cafe.getPayee(), u"COFFEE SHOP 12"_s);
+    QCOMPARE(cafe.envelope, w.dining);
+    QCOMPARE(int(cafe.accountStatus), 2);
+    QCOMPARE(cafe.amount.count(), qint64(-450));
+    const XData& pay = data.xManager.getXData(before + 1);
+    QCOMPARE(pay.envelope, 0);
+    QCOMPARE(pay.getCode(), u"credit"_s);
+    QCOMPARE(pay.amount.count(), qint64(150000));
+    QVERIFY(data.isModified());
+
+    XImport::import(path);
+    QCOMPARE(data.xManager.getCount(), before + 2);
+    QCOMPARE(script.titles(), QStringList{u"Importing"_s});
+    QCOMPARE(script.boxes.first().text, u"There are no new transactions to import."_s);
+    QCOMPARE(dialogs.notices.size(), 1);
+}
+
+void Test_tst_ximport::checkpointNotice_data()
+{
+    QTest::addColumn<bool>("checkpoints");
+    QTest::addColumn<bool>("silenced");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("shown") << true << false << true;
+    QTest::newRow("silenced") << true << true << false;
+    QTest::newRow("no checkpoints made") << false << false << false;
+}
+
+void Test_tst_ximport::checkpointNotice()
+{
+    QFETCH(bool, checkpoints);
+    QFETCH(bool, silenced);
+    QFETCH(bool, shown);
+    ImportWindow w;
+    ScriptedPrompter script;
+    DialogScript dialogs;
+    dialogs.install();
+    w.data().settings.setSetting(BrelvoSettingsBin::App, u"Import.Checkpoint"_s, checkpoints);
+    w.data().settings.setSetting(BrelvoSettingsBin::App, u"ImportCheckpoint.information"_s,
+                                 !silenced);
+    XImport::import(write(u"notice.csv"_s, csvStatement));
+    QCOMPARE(dialogs.notices.size(), shown ? 1 : 0);
+    QVERIFY(script.boxes.isEmpty());
+}
+
+void Test_tst_ximport::deletesTheImportedFile()
+{
+    ImportWindow w;
+    ScriptedPrompter script;
+    DialogScript dialogs;
+    dialogs.set = [](XImportDialog& d) {
+        d.checkboxDeleteFile->setChecked(true);
+        d.checkboxWatchFile->setChecked(true);
+    };
+    dialogs.install();
+    const QString path = write(u"gone.qif"_s, qifStatement);
+    XImport::import(path);
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(w.setting(w.checking, u"importWatchFile"_s).toString(), path);
+
+    // A statement with nothing new is still done with.
+    write(u"gone.qif"_s, qifStatement);
+    XImport::import(path);
+    QCOMPARE(script.titles(), QStringList{u"Importing"_s});
+    QVERIFY(!QFile::exists(path));
+}
+
+void Test_tst_ximport::dayFirstOption_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("csv") << u"dayfirst.csv"_s
+                         << QByteArray("Date,Description,Amount\n02/03/2024,Shop,-1.00\n");
+    QTest::newRow("qif") << u"dayfirst.qif"_s
+                         << QByteArray("!Type:Bank\nD02/03/2024\nT-1.00\nPShop\n^\n");
+}
+
+void Test_tst_ximport::dayFirstOption()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    for (const bool dayFirst : {false, true}) {
+        ImportWindow w;
+        ScriptedPrompter script;
+        DialogScript dialogs;
+        dialogs.set = [dayFirst](XImportDialog& d) {
+            d.checkboxReverseDates->setChecked(dayFirst);
+        };
+        dialogs.install();
+        const int before = w.data().xManager.getCount();
+        XImport::import(write(name, bytes));
+        QCOMPARE(w.data().xManager.getXData(before).date.toDate(),
+                 dayFirst ? QDate(2024, 3, 2) : QDate(2024, 2, 3));
+    }
+}
+
+// The account goes away while the dialog is open: the import says so and leaves the file.
+void Test_tst_ximport::refusalShownAsAProblem()
+{
+    ImportWindow w;
+    ScriptedPrompter script;
+    Prompter::setDialogHandler([&w](QDialog& dialog) {
+        auto* d = qobject_cast<XImportDialog*>(&dialog);
+        if (!d)
+            return int(QDialog::Rejected);
+        d->comboAct->setCurrentIndex(d->comboAct->findText(u"Savings"_s));
+        d->checkboxDeleteFile->setChecked(true);
+        d->accept();
+        w.data().accountList.deleteAccount(w.savings);
+        return d->result();
+    });
+    const QString path = write(u"refused.csv"_s, csvStatement);
+    XImport::import(path);
+    QCOMPARE(script.titles(), QStringList{u"Problem Importing File"_s});
+    QCOMPARE(script.boxes.first().text, u"Bad Account name"_s);
+    QVERIFY(QFile::exists(path));
+}
+
+void Test_tst_ximport::runnerReplacesTheImport()
+{
+    ImportWindow w;
+    ScriptedPrompter script;
+    QStringList handed;
+    XImport::setRunner([&handed](const QString& path) { handed << path; });
+    XImport::import(u"x.csv"_s);
+    QVERIFY(bool(XImport::setRunner({})));
+    QCOMPARE(handed, QStringList{u"x.csv"_s});
+    QVERIFY(script.boxes.isEmpty());
+}
+
+QTEST_MAIN(Test_tst_ximport)
+#include "tst_ximport.moc"

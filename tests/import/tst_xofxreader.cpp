@@ -1,0 +1,214 @@
+#include "statementcorpus.h"
+#include "xofxreader.h"
+#include "xstatementtext.h"
+
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDate today(2024, 3, 1);
+
+} // namespace
+
+class Test_tst_xofxreader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void corpus_data();
+    void corpus();
+    void sgmlAndXmlFormsAgree();
+    void captureX_data();
+    void captureX();
+    void captureValue_data();
+    void captureValue();
+    void declaredEncoding_data();
+    void declaredEncoding();
+    void postedDate_data();
+    void postedDate();
+    void sizeLimit_data();
+    void sizeLimit();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void Test_tst_xofxreader::initTestCase()
+{
+    QLocale::setDefault(QLocale(u"en_US"_s));
+    QVERIFY(m_dir.isValid());
+}
+
+void Test_tst_xofxreader::corpus_data()
+{
+    statementcorpus::addCorpusRows(u"ofx"_s);
+}
+
+void Test_tst_xofxreader::corpus()
+{
+    QFETCH(QString, file);
+    statementcorpus::compareGolden(file, statementcorpus::dump(XOFXReader::parse(file, today)));
+}
+
+void Test_tst_xofxreader::sgmlAndXmlFormsAgree()
+{
+    const QString dir = statementcorpus::corpusDir(u"ofx"_s);
+    std::vector<XImportItem> sgml = XOFXReader::parse(dir + u"/sgml.ofx"_s, today);
+    std::vector<XImportItem> xml = XOFXReader::parse(dir + u"/xml.ofx"_s, today);
+    QCOMPARE(sgml.size(), std::size_t(3));
+    QVERIFY(xml.size() > sgml.size());
+    xml.resize(sgml.size());
+    QCOMPARE(statementcorpus::dump(xml), statementcorpus::dump(sgml));
+}
+
+void Test_tst_xofxreader::captureX_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("blocks");
+
+    QTest::newRow("two blocks, line breaks dropped")
+        << u"x<STMTTRN>\r\n<NAME>A\r\n</STMTTRN>y<STMTTRN><NAME>B</STMTTRN>"_s
+        << QStringList{u"<STMTTRN><NAME>A"_s, u"<STMTTRN><NAME>B"_s};
+    QTest::newRow("entities resolved")
+        << u"<STMTTRN><NAME>A&amp;B</STMTTRN>"_s << QStringList{u"<STMTTRN><NAME>A&B"_s};
+    QTest::newRow("closing before opening ends")
+        << u"</STMTTRN><STMTTRN><NAME>A</STMTTRN>"_s << QStringList{};
+    QTest::newRow("missing close ends the file")
+        << u"<STMTTRN><NAME>A</STMTTRN><STMTTRN><NAME>B"_s << QStringList{u"<STMTTRN><NAME>A"_s};
+    QTest::newRow("tags are case-sensitive") << u"<stmttrn><NAME>A</stmttrn>"_s << QStringList{};
+    QTest::newRow("one byte") << u"<"_s << QStringList{};
+}
+
+void Test_tst_xofxreader::captureX()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, blocks);
+    QStringList got;
+    qsizetype position = 0;
+    for (QString block = XOFXReader::captureX(text, position); !block.isEmpty();
+         block = XOFXReader::captureX(text, position))
+        got << block;
+    QCOMPARE(got, blocks);
+}
+
+void Test_tst_xofxreader::captureValue_data()
+{
+    QTest::addColumn<QString>("block");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("up to the next tag")
+        << u"<NAME>Shop </NAME><MEMO>x"_s << u"<NAME>"_s << u"Shop "_s;
+    QTest::newRow("to the end") << u"<MEMO>x<NAME>Shop"_s << u"<NAME>"_s << u"Shop"_s;
+    QTest::newRow("first occurrence") << u"<NAME>A<NAME>B"_s << u"<NAME>"_s << u"A"_s;
+    QTest::newRow("missing") << u"<MEMO>x"_s << u"<NAME>"_s << QString();
+    QTest::newRow("nothing after") << u"<MEMO>x<NAME>"_s << u"<NAME>"_s << QString();
+}
+
+void Test_tst_xofxreader::captureValue()
+{
+    QFETCH(QString, block);
+    QFETCH(QString, tag);
+    QFETCH(QString, value);
+    QCOMPARE(XOFXReader::captureValue(block, tag), value);
+}
+
+void Test_tst_xofxreader::declaredEncoding_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("encoding");
+
+    QTest::newRow("charset 1252")
+        << QByteArray("OFXHEADER:100\r\nENCODING:USASCII\r\nCHARSET:1252\r\n\r\n<OFX>")
+        << QByteArray("windows-1252");
+    QTest::newRow("charset none") << QByteArray("ENCODING:USASCII\nCHARSET:NONE\n<OFX>")
+                                  << QByteArray();
+    QTest::newRow("utf-8 encoding wins")
+        << QByteArray("ENCODING:UTF-8\nCHARSET:1252\n<OFX>") << QByteArray("UTF-8");
+    QTest::newRow("charset by name")
+        << QByteArray("CHARSET:ISO-8859-1\n<OFX>") << QByteArray("ISO-8859-1");
+    QTest::newRow("other code page number") << QByteArray("CHARSET:437\n<OFX>") << QByteArray();
+    QTest::newRow("xml declaration")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><OFX>")
+        << QByteArray("ISO-8859-1");
+    QTest::newRow("xml declaration, single quotes")
+        << QByteArray("\n<?xml version='1.0' encoding='windows-1252' ?><OFX>")
+        << QByteArray("windows-1252");
+    QTest::newRow("header lines after the first tag do not count")
+        << QByteArray("<OFX>\nCHARSET:1252\n") << QByteArray();
+    QTest::newRow("nothing declared") << QByteArray("<OFX>") << QByteArray();
+}
+
+void Test_tst_xofxreader::declaredEncoding()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, encoding);
+    QCOMPARE(XOFXReader::declaredEncoding(head), encoding);
+}
+
+void Test_tst_xofxreader::postedDate_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("posted");
+    QTest::addColumn<QDate>("date");
+
+    for (const QString& locale : {u"en_US"_s, u"en_GB"_s, u"de_DE"_s}) {
+        const QByteArray l = locale.toLatin1();
+        QTest::addRow("%s: eight digits", l.constData())
+            << locale << u"20240105"_s << QDate(2024, 1, 5);
+        QTest::addRow("%s: time and zone", l.constData())
+            << locale << u"20240105120000.000[-5:EST]"_s << QDate(2024, 1, 5);
+        QTest::addRow("%s: slashes read month first", l.constData())
+            << locale << u"01/05/2024"_s << QDate(2024, 1, 5);
+        QTest::addRow("%s: no date", l.constData()) << locale << u"2024"_s << QDate();
+    }
+}
+
+void Test_tst_xofxreader::postedDate()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, posted);
+    QFETCH(QDate, date);
+    QLocale::setDefault(QLocale(locale));
+    const std::vector<XImportItem> lines = XOFXReader::parseBytes(
+        (u"<STMTTRN><TRNAMT>1<DTPOSTED>"_s + posted + u"</STMTTRN>"_s).toUtf8(), today);
+    QLocale::setDefault(QLocale(u"en_US"_s));
+    QCOMPARE(lines.empty() ? QDate() : lines.front().date, date);
+}
+
+void Test_tst_xofxreader::sizeLimit_data()
+{
+    QTest::addColumn<QByteArray>("pattern");
+    QTest::addColumn<int>("lines");
+
+    const QByteArray block(
+        "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240115<TRNAMT>-1.00<NAME>SHOP</STMTTRN>\n");
+    QTest::newRow("blocks") << block << int(XStatementText::MaxFileBytes / block.size());
+    QTest::newRow("opening tags only") << QByteArray("<STMTTRN>") << 0;
+    QTest::newRow("closing tags only") << QByteArray("</STMTTRN>") << 0;
+}
+
+void Test_tst_xofxreader::sizeLimit()
+{
+    QFETCH(QByteArray, pattern);
+    QFETCH(int, lines);
+    QByteArray bytes = pattern.repeated(XStatementText::MaxFileBytes / pattern.size());
+    bytes += QByteArray(XStatementText::MaxFileBytes - bytes.size(), ' ');
+    const QString path = m_dir.filePath(u"limit.ofx"_s);
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(bytes), XStatementText::MaxFileBytes);
+    }
+    bytes.clear();
+    QCOMPARE(int(XOFXReader::parse(path, today).size()), lines);
+    QFile::remove(path);
+}
+
+QTEST_GUILESS_MAIN(Test_tst_xofxreader)
+#include "tst_xofxreader.moc"

@@ -1,0 +1,192 @@
+#include "statementcorpus.h"
+#include "xqifreader.h"
+#include "xstatementtext.h"
+
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDate today(2024, 3, 1);
+
+} // namespace
+
+class Test_tst_xqifreader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void corpus_data();
+    void corpus();
+    void headerFormsAgree();
+    void amounts_data();
+    void amounts();
+    void checkNumbers_data();
+    void checkNumbers();
+    void dates_data();
+    void dates();
+    void sizeLimit_data();
+    void sizeLimit();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void Test_tst_xqifreader::initTestCase()
+{
+    QLocale::setDefault(QLocale(u"en_US"_s));
+    QVERIFY(m_dir.isValid());
+}
+
+void Test_tst_xqifreader::corpus_data()
+{
+    statementcorpus::addCorpusRows(u"qif"_s);
+}
+
+void Test_tst_xqifreader::corpus()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, dayFirst);
+    statementcorpus::compareGolden(file,
+                                   statementcorpus::dump(XQIFReader::parse(file, dayFirst, today)));
+}
+
+// The same records read the same after "!Type:", after an account block, and with no header.
+void Test_tst_xqifreader::headerFormsAgree()
+{
+    const QByteArray records =
+        "D01/15/2024\nT-4.50\nPCoffee Shop\n^\nD01/16/2024\nT1.00\nPPay\n^\n";
+    const QString plain = statementcorpus::dump(XQIFReader::parseBytes(records, false, today));
+    QVERIFY(plain.contains(u"Coffee Shop"_s));
+    QCOMPARE(statementcorpus::dump(XQIFReader::parseBytes("!Type:Bank\n" + records, false, today)),
+             plain);
+    QCOMPARE(statementcorpus::dump(XQIFReader::parseBytes(
+                 "!Account\nNChecking\nD12/31/2023\n^\n!Type:Bank\n" + records, false, today)),
+             plain);
+}
+
+void Test_tst_xqifreader::amounts_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<qint64>("cents");
+
+    QTest::newRow("negative with thousands") << QByteArray("T-1,234.56") << qint64(-123456);
+    QTest::newRow("positive with thousands") << QByteArray("T1,234.56") << qint64(123456);
+    QTest::newRow("Dr makes it a payment") << QByteArray("T50.00 Dr") << qint64(-5000);
+    QTest::newRow("dr in lower case does not") << QByteArray("T50.00 dr") << qint64(5000);
+    QTest::newRow("currency sign") << QByteArray("T$12.00") << qint64(1200);
+    QTest::newRow("decimal comma") << QByteArray("T1.234,56") << qint64(123456);
+    QTest::newRow("decimal comma, negative") << QByteArray("T-12,34") << qint64(-1234);
+    QTest::newRow("parentheses") << QByteArray("T(12.50)") << qint64(-1250);
+    QTest::newRow("parentheses with currency") << QByteArray("T($1,234.56)") << qint64(-123456);
+    QTest::newRow("words drop out") << QByteArray("T12.50 EUR") << qint64(1250);
+    QTest::newRow("letters of a loop drop out") << QByteArray("Twhile(true){1}") << qint64(100);
+    QTest::newRow("not storable") << QByteArray("T99999999999999999") << qint64(0);
+}
+
+void Test_tst_xqifreader::amounts()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(qint64, cents);
+    const std::vector<XImportItem> lines =
+        XQIFReader::parseBytes("D01/15/2024\n" + line + "\nPShop\n^\n", false, today);
+    QCOMPARE(lines.size(), std::size_t(1));
+    QCOMPARE(lines[0].amount.count(), cents);
+}
+
+void Test_tst_xqifreader::checkNumbers_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QString>("checkNo");
+
+    QTest::newRow("N line") << QByteArray("N1042\n") << u"1042"_s;
+    QTest::newRow("leading zeros dropped") << QByteArray("N00123\n") << u"123"_s;
+    QTest::newRow("N/A is none") << QByteArray("NN/A\n") << QString();
+    QTest::newRow("letters kept") << QByteArray("N12AB\n") << u"12AB"_s;
+    QTest::newRow("memo mentioning a check") << QByteArray("MCheck 1042\n") << u"1042"_s;
+    QTest::newRow("every digit of a check payee")
+        << QByteArray("PCheck #10 Main St 5\n") << u"105"_s;
+    QTest::newRow("payee without check") << QByteArray("PShop 24\n") << QString();
+    QTest::newRow("N after M replaces") << QByteArray("MCheck 7\nN8\n") << u"8"_s;
+    QTest::newRow("M after N keeps N") << QByteArray("N8\nMCheck 7\n") << u"8"_s;
+}
+
+void Test_tst_xqifreader::checkNumbers()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QString, checkNo);
+    const std::vector<XImportItem> lines =
+        XQIFReader::parseBytes("D01/15/2024\nT-1.00\n" + record + "^\n", false, today);
+    QCOMPARE(lines.size(), std::size_t(1));
+    QCOMPARE(lines[0].checkNo, checkNo);
+}
+
+void Test_tst_xqifreader::dates_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QByteArray>("date");
+    QTest::addColumn<bool>("dayFirst");
+    QTest::addColumn<QDate>("expected");
+
+    for (const QString& locale : {u"en_US"_s, u"en_GB"_s, u"de_DE"_s}) {
+        const QByteArray l = locale.toLatin1();
+        QTest::addRow("%s: month first", l.constData())
+            << locale << QByteArray("02/01/2024") << false << QDate(2024, 2, 1);
+        QTest::addRow("%s: day first ticked", l.constData())
+            << locale << QByteArray("02/01/2024") << true << QDate(2024, 1, 2);
+        QTest::addRow("%s: day first, no swapped date", l.constData())
+            << locale << QByteArray("01/13/2024") << true << QDate(2024, 1, 13);
+    }
+    // A date no month-first form reads goes on to the locale's own formats; in the C-like
+    // en_US ones it is none.
+    QTest::newRow("en_US: month first, thirteenth month")
+        << u"en_US"_s << QByteArray("13/01/2024") << false << QDate();
+}
+
+void Test_tst_xqifreader::dates()
+{
+    QFETCH(QString, locale);
+    QFETCH(QByteArray, date);
+    QFETCH(bool, dayFirst);
+    QFETCH(QDate, expected);
+    QLocale::setDefault(QLocale(locale));
+    const std::vector<XImportItem> lines =
+        XQIFReader::parseBytes("D" + date + "\nT-1.00\nPShop\n^\n", dayFirst, today);
+    QLocale::setDefault(QLocale(u"en_US"_s));
+    QCOMPARE(lines.empty() ? QDate() : lines.front().date, expected);
+}
+
+void Test_tst_xqifreader::sizeLimit_data()
+{
+    QTest::addColumn<QByteArray>("pattern");
+    QTest::addColumn<int>("lines");
+
+    const QByteArray record("D01/15/2024\nT-1.00\nPShop\n^\n");
+    QTest::newRow("records") << record << int(XStatementText::MaxFileBytes / record.size());
+    QTest::newRow("one endless record") << QByteArray("MNote\n") << 0;
+    QTest::newRow("one huge line") << QByteArray("P") << 0;
+}
+
+void Test_tst_xqifreader::sizeLimit()
+{
+    QFETCH(QByteArray, pattern);
+    QFETCH(int, lines);
+    QByteArray bytes = pattern.repeated(XStatementText::MaxFileBytes / pattern.size());
+    bytes += QByteArray(XStatementText::MaxFileBytes - bytes.size(), 'x');
+    const QString path = m_dir.filePath(u"limit.qif"_s);
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(bytes), XStatementText::MaxFileBytes);
+    }
+    bytes.clear();
+    QCOMPARE(int(XQIFReader::parse(path, false, today).size()), lines);
+    QFile::remove(path);
+}
+
+QTEST_GUILESS_MAIN(Test_tst_xqifreader)
+#include "tst_xqifreader.moc"
