@@ -10,6 +10,7 @@
 // "Unplanned" (the only one outside the Allocation Plan). Fun and Visa end below zero.
 
 #include "../app/scriptedprompter.h"
+#include "../goldenfile.h"
 #include "accountlistmodel.h"
 #include "envelopelistmodel.h"
 #include "kvformweaver.h"
@@ -257,35 +258,11 @@ inline QString pdfText(const QString& pdf)
     return lines.join(u'\n');
 }
 
-// Compares text with the golden file of that name beside the tests, showing a diff on failure;
-// BRELVO_UPDATE_GOLDEN=1 writes the golden file anew first.
+// Whether text equals the golden file of that name beside the tests (see goldenfile.h).
 inline bool matchesGolden(const QString& name, const QString& actual, const QTemporaryDir& dir)
 {
     const QString path = QStringLiteral(BRELVO_TEST_SOURCE_DIR) + u"/golden/"_s + name;
-    if (qEnvironmentVariableIsSet("BRELVO_UPDATE_GOLDEN")) {
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        out.write(actual.toUtf8());
-    }
-    QFile golden(path);
-    if (!golden.open(QIODevice::ReadOnly)) {
-        qWarning("golden file %s missing; run with BRELVO_UPDATE_GOLDEN=1", qPrintable(path));
-        return false;
-    }
-    const QString expected = QString::fromUtf8(golden.readAll());
-    if (expected == actual)
-        return true;
-    const QString actualPath = dir.filePath(name + u".actual"_s);
-    QFile out(actualPath);
-    if (out.open(QIODevice::WriteOnly))
-        out.write(actual.toUtf8());
-    out.close();
-    QProcess diff;
-    diff.start(u"diff"_s, {u"-u"_s, path, actualPath});
-    diff.waitForFinished();
-    qWarning().noquote() << diff.readAllStandardOutput();
-    return false;
+    return goldenText(path, actual, dir.path()) == actual;
 }
 
 inline QString readText(const QString& path)
