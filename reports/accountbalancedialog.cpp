@@ -5,32 +5,19 @@
 #include "kvvalidators.h"
 #include "mainwindowbase.h"
 #include "reportdates.h"
-#include "reportoutput.h"
 #include "reportselection.h"
-#include "treedialog.h"
 
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QString Area = u"AccountBalanceDialog"_s;
-
-BrelvoSettings& settings()
-{
-    return MainWindowBase::mainWindow->data.settings;
-}
-
-} // namespace
-
 AccountBalanceDialog::AccountBalanceDialog(AccountListModel* model, QWidget* parent)
-    : QDialog(parent)
+    : ReportDialog(u"AccountBalanceDialog"_s, u"/accounts.csv"_s, parent)
     , m_report(MainWindowBase::mainWindow->data.accountList,
                MainWindowBase::mainWindow->data.xManager)
 {
     setupUi(this);
-    setUpTreeDialog(this, accountView, model);
+    setUpTree(accountView, model);
 
     connect(btnHelp, &QPushButton::clicked, this, &AccountBalanceDialog::onHelpRequested);
     connect(btnSelectAll, &QToolButton::clicked, this, &AccountBalanceDialog::onSelectAll);
@@ -50,20 +37,9 @@ AccountBalanceDialog::AccountBalanceDialog(AccountListModel* model, QWidget* par
     getSettings();
 }
 
-void AccountBalanceDialog::accept()
-{
-    setSettings();
-    QDialog::accept();
-}
-
 void AccountBalanceDialog::onSelectAll()
 {
     accountView->selectAll();
-}
-
-void AccountBalanceDialog::onSelectNone()
-{
-    accountView->clearSelection();
 }
 
 void AccountBalanceDialog::onDateChanged()
@@ -90,6 +66,11 @@ void AccountBalanceDialog::onDatesChanged(int)
         ReportDates::format(AccountBalanceReport::presetDate(entry, ReportDates::today())));
 }
 
+void AccountBalanceDialog::onHelpRequested()
+{
+    openHelp(tr("Account_Activity_Report"));
+}
+
 void AccountBalanceDialog::initReport()
 {
     m_report.refresh(getSelected(), KvDateTools::parse(editDate->text()), cbBalance->isChecked(),
@@ -104,74 +85,16 @@ QList<int> AccountBalanceDialog::getSelected() const
     return sorted;
 }
 
-void AccountBalanceDialog::onPrint()
-{
-    KvFormWeaver weaver;
-    initReport();
-    ReportOutput::connectWeaver(weaver, this);
-    ReportOutput::print(weaver, QPageLayout::Portrait, this);
-}
-
-void AccountBalanceDialog::onPreview()
-{
-    KvFormWeaver weaver;
-    initReport();
-    ReportOutput::connectWeaver(weaver, this);
-    ReportOutput::preview(weaver, QPageLayout::Portrait, this);
-}
-
-void AccountBalanceDialog::onCopy()
-{
-    initReport();
-    ReportOutput::copy(m_report);
-}
-
-void AccountBalanceDialog::onExport()
-{
-    ReportOutput::exportCsv(this, Area, u"/accounts.csv"_s, [this]() -> const ReportRows& {
-        initReport();
-        return m_report;
-    });
-}
-
-void AccountBalanceDialog::getDocInfo(KvFormWeaver::DocInfo& info)
-{
-    ReportOutput::letterDocInfo(info, m_report);
-}
-
-void AccountBalanceDialog::getPageInfo(KvFormWeaver::PageInfo& info)
-{
-    ReportOutput::letterPageInfo(info);
-}
-
-void AccountBalanceDialog::getRectInfo(KvFormWeaver::RectInfo& info)
-{
-    ReportOutput::letterRectInfo(info, m_report);
-}
-
-void AccountBalanceDialog::getTableRectInfo(KvFormWeaver::RectInfo& info)
-{
-    ReportOutput::letterTableRectInfo(info, m_report);
-}
-
-void AccountBalanceDialog::onHelpRequested()
-{
-    MainWindowBase::mainWindow->openHelpTopic(tr("Account_Activity_Report"));
-}
-
 void AccountBalanceDialog::getSettings()
 {
-    ReportSelection::restore(accountView, Area + u".selected"_s);
-    cbBalance->setChecked(
-        settings().getSetting(BrelvoSettingsBin::App, Area + u".cbBalance"_s, true).toBool());
-    cbReconciled->setChecked(
-        settings().getSetting(BrelvoSettingsBin::App, Area + u".cbReconciled"_s, false).toBool());
+    restoreSelection();
+    cbBalance->setChecked(setting(u"cbBalance"_s, true).toBool());
+    cbReconciled->setChecked(setting(u"cbReconciled"_s, false).toBool());
 }
 
 void AccountBalanceDialog::setSettings()
 {
-    ReportSelection::store(Area + u".selected"_s, getSelected());
-    settings().setSetting(BrelvoSettingsBin::App, Area + u".cbBalance"_s, cbBalance->isChecked());
-    settings().setSetting(BrelvoSettingsBin::App, Area + u".cbReconciled"_s,
-                          cbReconciled->isChecked());
+    ReportDialog::setSettings();
+    setSetting(u"cbBalance"_s, cbBalance->isChecked());
+    setSetting(u"cbReconciled"_s, cbReconciled->isChecked());
 }

@@ -3,30 +3,17 @@
 #include "envelopelistmodel.h"
 #include "mainwindowbase.h"
 #include "reportoutput.h"
-#include "reportselection.h"
-#include "treedialog.h"
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QString Area = u"EnvelopeSummaryDialog"_s;
-
-BrelvoSettings& settings()
-{
-    return MainWindowBase::mainWindow->data.settings;
-}
-
-} // namespace
-
 EnvelopeSummaryDialog::EnvelopeSummaryDialog(EnvelopeListModel* model, QWidget* parent)
-    : QDialog(parent)
+    : EnvelopeReportDialog(u"EnvelopeSummaryDialog"_s, u"/summary.csv"_s, parent)
     , m_report(MainWindowBase::mainWindow->data.envelopeList)
 {
     setupUi(this);
     for (int size = 0; size < EnvelopeSummaryReport::SizeCount; ++size)
         cmbReportSize->setItemText(size, EnvelopeSummaryReport::sizeText(size));
-    setUpTreeDialog(this, envelopeView, model);
+    setUpTree(envelopeView, model);
 
     connect(btnSelectAll, &QToolButton::clicked, this, &EnvelopeSummaryDialog::onSelectAll);
     connect(btnSelectNone, &QToolButton::clicked, this, &EnvelopeSummaryDialog::onSelectNone);
@@ -42,39 +29,9 @@ EnvelopeSummaryDialog::EnvelopeSummaryDialog(EnvelopeListModel* model, QWidget* 
     getSettings();
 }
 
-void EnvelopeSummaryDialog::accept()
-{
-    setSettings();
-    QDialog::accept();
-}
-
-void EnvelopeSummaryDialog::onSelectAll()
-{
-    ReportSelection::selectFromRoot(envelopeView, {});
-}
-
-void EnvelopeSummaryDialog::onSelectNone()
-{
-    envelopeView->clearSelection();
-}
-
-void EnvelopeSummaryDialog::onSelectAllocPlan()
-{
-    envelopeView->clearSelection();
-    const QList<int> plan = ReportSelection::planEnvelopes();
-    const QSet<int> wanted(plan.cbegin(), plan.cend());
-    ReportSelection::selectFromRoot(envelopeView,
-                                    [&wanted](int id) { return wanted.contains(id); });
-}
-
 void EnvelopeSummaryDialog::initReport()
 {
     m_report.refresh(getSelected(), cmbReportSize->currentIndex());
-}
-
-QList<int> EnvelopeSummaryDialog::getSelected() const
-{
-    return ReportSelection::envelopesInTreeOrder(ReportSelection::selectedIds(envelopeView));
 }
 
 QPageLayout::Orientation EnvelopeSummaryDialog::orientation() const
@@ -85,36 +42,6 @@ QPageLayout::Orientation EnvelopeSummaryDialog::orientation() const
 int EnvelopeSummaryDialog::getTableIndex(int area) const
 {
     return m_report.tableIndex(area);
-}
-
-void EnvelopeSummaryDialog::onPrint()
-{
-    KvFormWeaver weaver;
-    initReport();
-    ReportOutput::connectWeaver(weaver, this);
-    ReportOutput::print(weaver, orientation(), this);
-}
-
-void EnvelopeSummaryDialog::onPreview()
-{
-    KvFormWeaver weaver;
-    initReport();
-    ReportOutput::connectWeaver(weaver, this);
-    ReportOutput::preview(weaver, orientation(), this);
-}
-
-void EnvelopeSummaryDialog::onCopy()
-{
-    initReport();
-    ReportOutput::copy(m_report);
-}
-
-void EnvelopeSummaryDialog::onExport()
-{
-    ReportOutput::exportCsv(this, Area, u"/summary.csv"_s, [this]() -> const ReportRows& {
-        initReport();
-        return m_report;
-    });
 }
 
 void EnvelopeSummaryDialog::getDocInfo(KvFormWeaver::DocInfo& info)
@@ -166,20 +93,19 @@ void EnvelopeSummaryDialog::getTableRectInfo(KvFormWeaver::RectInfo& info)
 
 void EnvelopeSummaryDialog::onHelpRequested()
 {
-    MainWindowBase::mainWindow->openHelpTopic(tr("Envelope_Summary_Report"));
+    openHelp(tr("Envelope_Summary_Report"));
 }
 
 void EnvelopeSummaryDialog::getSettings()
 {
-    ReportSelection::restore(envelopeView, Area + u".selected"_s);
+    restoreSelection();
     // A stored size the program never writes (outside 0 to 5) would leave the choice empty.
-    cmbReportSize->setCurrentIndex(EnvelopeSummaryReport::validSize(
-        settings().getSetting(BrelvoSettingsBin::App, Area + u".paperSize"_s, 0).toInt()));
+    cmbReportSize->setCurrentIndex(
+        EnvelopeSummaryReport::validSize(setting(u"paperSize"_s, 0).toInt()));
 }
 
 void EnvelopeSummaryDialog::setSettings()
 {
-    ReportSelection::store(Area + u".selected"_s, getSelected());
-    settings().setSetting(BrelvoSettingsBin::App, Area + u".paperSize"_s,
-                          cmbReportSize->currentIndex());
+    EnvelopeReportDialog::setSettings();
+    setSetting(u"paperSize"_s, cmbReportSize->currentIndex());
 }

@@ -1,22 +1,16 @@
 #pragma once
 
 #include "envelopesummaryreport.h"
-#include "kvformweaver.h"
+#include "reportdialog.h"
 #include "ui_envelopesummarydialog.h"
-
-#include <QDialog>
-#include <QPageLayout>
 
 class EnvelopeListModel;
 
 // The envelope summary's dialog: the envelopes to list, chosen in the shared envelope tree or
 // as the Allocation Plan's envelopes; the report size (a letter page of two columns, business
-// cards or organizer pages); and Print, Preview, Copy to Clipboard and Export to File, each of
-// which makes the report anew from the document first. Reaches the document, its settings and
-// help through MainWindowBase::mainWindow; changes nothing but its own settings, the clipboard
-// and the export file. Close stores the choices (the selection per data file); Escape stores
-// nothing.
-class EnvelopeSummaryDialog final : public QDialog, public Ui_EnvelopeSummaryDialog
+// cards or organizer pages); and the outputs of every report dialog, on the size's page form
+// and in its orientation. Close stores the selection (per data file) and the size.
+class EnvelopeSummaryDialog final : public EnvelopeReportDialog, public Ui_EnvelopeSummaryDialog
 {
     Q_OBJECT
 public:
@@ -25,32 +19,22 @@ public:
     // The report as the last refresh made it.
     const EnvelopeSummaryReport& report() const { return m_report; }
 
-    // Stores the settings, then accepts.
-    void accept() override;
-
 public slots:
-    void onSelectAll();
-    void onSelectNone();
-    void onSelectAllocPlan();
-    void onPrint();
-    void onPreview();
-    void onCopy();
-    void onExport();
-    void getDocInfo(KvFormWeaver::DocInfo& info);
-    void getPageInfo(KvFormWeaver::PageInfo& info);
-    void getRectInfo(KvFormWeaver::RectInfo& info);
-    void getTableRectInfo(KvFormWeaver::RectInfo& info);
+    void getDocInfo(KvFormWeaver::DocInfo& info) override;
+    void getPageInfo(KvFormWeaver::PageInfo& info) override;
+    void getRectInfo(KvFormWeaver::RectInfo& info) override;
+    void getTableRectInfo(KvFormWeaver::RectInfo& info) override;
     void onHelpRequested();
 
 private:
-    void initReport();
-    // The selected envelopes in the tree's pre-order, each once.
-    QList<int> getSelected() const;
-    void getSettings();
-    void setSettings();
+    void initReport() override;
+    const ReportRows& rows() const override { return m_report; }
+    const LetterReport* letterReport() const override { return nullptr; }
+    QPageLayout::Orientation orientation() const override;
+    void getSettings() override;
+    void setSettings() override;
     // The table number an area carries in the report's size; 0 for none.
     int getTableIndex(int area) const;
-    QPageLayout::Orientation orientation() const;
 
     EnvelopeSummaryReport m_report;
 };

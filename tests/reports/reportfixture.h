@@ -21,8 +21,10 @@
 #include "xtemplate.h"
 
 #include <QAbstractPrintDialog>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHash>
 #include <QLocale>
 #include <QPageSize>
@@ -37,6 +39,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 using namespace Qt::StringLiterals;
 
@@ -316,6 +319,82 @@ public:
     QList<KvFormWeaver::RectInfo> areas;
     QList<TableCell> cells;
     int emptyCells = 0;
+};
+
+} // namespace reportfixture
+
+namespace reportfixture {
+
+// What every report dialog test keeps: the fixture budget with its pins, scripted answers for
+// every box and file dialog, settings in a temporary folder, and the dialog under test, made
+// over the shared tree model it reports on.
+template <class Dialog>
+struct DialogHarness
+{
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        useTemporarySettings(dir);
+    }
+    void init()
+    {
+        clearAppSettings();
+        fixture = std::make_unique<ReportFixture>();
+        prompter = std::make_unique<ScriptedPrompter>();
+    }
+    void cleanup()
+    {
+        Prompter::setDialogHandler({});
+        dialog.reset();
+        prompter.reset();
+        fixture.reset();
+        ReportDates::setToday({});
+    }
+
+    // A new dialog, as the panels make it (the one before it goes first).
+    Dialog& open()
+    {
+        dialog.reset();
+        if constexpr (std::is_constructible_v<Dialog, AccountListModel*, QWidget*>)
+            dialog = std::make_unique<Dialog>(fixture->accountModel.get(), fixture->window.get());
+        else
+            dialog = std::make_unique<Dialog>(fixture->envelopeModel.get(), fixture->window.get());
+        return *dialog;
+    }
+
+    QList<int> envelopes(const QStringList& names) const
+    {
+        QList<int> ids;
+        for (const QString& name : names)
+            ids.append(fixture->envelope.value(name));
+        return ids;
+    }
+
+    // Prints, copies and exports through the dialog's buttons and compares the PDF's text, the
+    // clipboard and the file with the golden files "<name>.pdf.txt", "<name>.clip.txt" and
+    // "<name>.csv".
+    void checkOutput(Dialog& d, const QString& name)
+    {
+        const QString pdf = dir.filePath(name + u".pdf"_s);
+        printTo(pdf);
+        QTest::mouseClick(d.btnPrint, Qt::LeftButton);
+        const QString text = pdfText(pdf);
+        QVERIFY2(!text.isEmpty(), "no PDF text (is pdftotext installed?)");
+        QVERIFY(matchesGolden(name + u".pdf.txt"_s, text, dir));
+
+        QTest::mouseClick(d.btnCopy, Qt::LeftButton);
+        QVERIFY(matchesGolden(name + u".clip.txt"_s, QGuiApplication::clipboard()->text(), dir));
+
+        const QString csv = dir.filePath(name + u".csv"_s);
+        prompter->fileAnswers.enqueue(csv);
+        QTest::mouseClick(d.btnExport, Qt::LeftButton);
+        QVERIFY(matchesGolden(name + u".csv"_s, readText(csv), dir));
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<ReportFixture> fixture;
+    std::unique_ptr<ScriptedPrompter> prompter;
+    std::unique_ptr<Dialog> dialog;
 };
 
 } // namespace reportfixture

@@ -31,74 +31,42 @@ private slots:
     void helpOpensTopic();
 
 private:
-    AccountBalanceDialog& open();
     QList<int> allAccounts() const;
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<ReportFixture> m_fixture;
-    std::unique_ptr<ScriptedPrompter> m_prompter;
-    std::unique_ptr<AccountBalanceDialog> m_dialog;
+    DialogHarness<AccountBalanceDialog> m_h;
 };
 
 void TestAccountBalanceDialog::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    useTemporarySettings(m_dir);
+    m_h.initTestCase();
 }
 
 void TestAccountBalanceDialog::init()
 {
-    clearAppSettings();
-    m_fixture = std::make_unique<ReportFixture>();
-    m_prompter = std::make_unique<ScriptedPrompter>();
+    m_h.init();
 }
 
 void TestAccountBalanceDialog::cleanup()
 {
-    m_dialog.reset();
-    m_prompter.reset();
-    m_fixture.reset();
-    ReportDates::setToday({});
-}
-
-AccountBalanceDialog& TestAccountBalanceDialog::open()
-{
-    m_dialog.reset();
-    m_dialog = std::make_unique<AccountBalanceDialog>(m_fixture->accountModel.get(),
-                                                      m_fixture->window.get());
-    return *m_dialog;
+    m_h.cleanup();
 }
 
 QList<int> TestAccountBalanceDialog::allAccounts() const
 {
     QList<int> ids;
-    for (const Account* node : m_fixture->window->data.accountList.getPreOrder())
+    for (const Account* node : m_h.fixture->window->data.accountList.getPreOrder())
         ids.append(node->getId());
     return ids;
 }
 
 void TestAccountBalanceDialog::outputMatchesGolden()
 {
-    AccountBalanceDialog& dialog = open();
+    AccountBalanceDialog& dialog = m_h.open();
     select(dialog.accountView, allAccounts());
     dialog.cmbDates->setCurrentIndex(1); // end of this month: 5/31/25
     dialog.cbReconciled->setChecked(true);
 
-    const QString pdf = m_dir.filePath(u"balance.pdf"_s);
-    printTo(pdf);
-    QTest::mouseClick(dialog.btnPrint, Qt::LeftButton);
-    const QString text = pdfText(pdf);
-    QVERIFY2(!text.isEmpty(), "no PDF text (is pdftotext installed?)");
-    QVERIFY(matchesGolden(u"account-balance.pdf.txt"_s, text, m_dir));
-
-    QTest::mouseClick(dialog.btnCopy, Qt::LeftButton);
-    QVERIFY(
-        matchesGolden(u"account-balance.clip.txt"_s, QGuiApplication::clipboard()->text(), m_dir));
-
-    const QString csv = m_dir.filePath(u"accounts.csv"_s);
-    m_prompter->fileAnswers.enqueue(csv);
-    QTest::mouseClick(dialog.btnExport, Qt::LeftButton);
-    QVERIFY(matchesGolden(u"account-balance.csv"_s, readText(csv), m_dir));
+    m_h.checkOutput(dialog, u"account-balance"_s);
 }
 
 void TestAccountBalanceDialog::paging_data()
@@ -120,9 +88,9 @@ void TestAccountBalanceDialog::paging()
     QStringList names;
     for (int i = 0; i < rows; ++i) {
         names.append(u"Extra %1"_s.arg(i, 3, 10, QChar(u'0')));
-        ids.append(m_fixture->addAccount(names.last(), AccountType::Checking, 0));
+        ids.append(m_h.fixture->addAccount(names.last(), AccountType::Checking, 0));
     }
-    AccountBalanceDialog& dialog = open();
+    AccountBalanceDialog& dialog = m_h.open();
     select(dialog.accountView, ids);
     dialog.onCopy(); // makes the report
 
@@ -183,7 +151,7 @@ void TestAccountBalanceDialog::presets()
     QFETCH(int, entry);
     QFETCH(QString, field);
     QFETCH(bool, enabled);
-    AccountBalanceDialog& dialog = open();
+    AccountBalanceDialog& dialog = m_h.open();
     QCOMPARE(dialog.cmbDates->currentIndex(), 0);
     QVERIFY(!dialog.editDate->isEnabled());
     dialog.cmbDates->setCurrentIndex(3);
@@ -197,7 +165,7 @@ void TestAccountBalanceDialog::presets()
 
 void TestAccountBalanceDialog::typedDateSwitchesToCustom()
 {
-    AccountBalanceDialog& dialog = open();
+    AccountBalanceDialog& dialog = m_h.open();
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     dialog.cmbDates->setCurrentIndex(1);
@@ -220,7 +188,7 @@ void TestAccountBalanceDialog::typedDateSwitchesToCustom()
 
 void TestAccountBalanceDialog::customAfterEverythingFillsToday()
 {
-    AccountBalanceDialog& dialog = open();
+    AccountBalanceDialog& dialog = m_h.open();
     dialog.cmbDates->setCurrentIndex(11);
     QCOMPARE(dialog.editDate->text(), u"5/14/25"_s);
     QVERIFY(dialog.editDate->isEnabled());
@@ -229,7 +197,7 @@ void TestAccountBalanceDialog::customAfterEverythingFillsToday()
 
 void TestAccountBalanceDialog::selectAllFollowsTheTree()
 {
-    AccountBalanceDialog& dialog = open();
+    AccountBalanceDialog& dialog = m_h.open();
     dialog.onSelectAll();
     dialog.onCopy();
     QCOMPARE(dialog.report().rowCount(), int(allAccounts().size()));
@@ -242,7 +210,7 @@ void TestAccountBalanceDialog::selectAllFollowsTheTree()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     const QModelIndex visa =
-        m_fixture->accountModel->getIndexFromId(m_fixture->account.value(u"Visa"_s));
+        m_h.fixture->accountModel->getIndexFromId(m_h.fixture->account.value(u"Visa"_s));
     const QPoint centre = dialog.accountView->visualRect(visa).center();
     QTest::mouseClick(dialog.accountView->viewport(), Qt::LeftButton, {}, centre);
     dialog.onCopy();
@@ -255,10 +223,10 @@ void TestAccountBalanceDialog::selectAllFollowsTheTree()
 
 void TestAccountBalanceDialog::closeStoresEscapeDoesNot()
 {
-    const QList<int> chosen{m_fixture->account.value(u"Bank"_s),
-                            m_fixture->account.value(u"Visa"_s)};
+    const QList<int> chosen{m_h.fixture->account.value(u"Bank"_s),
+                            m_h.fixture->account.value(u"Visa"_s)};
     {
-        AccountBalanceDialog& dialog = open();
+        AccountBalanceDialog& dialog = m_h.open();
         select(dialog.accountView, chosen);
         dialog.cbBalance->setChecked(false);
         dialog.cbReconciled->setChecked(true);
@@ -267,7 +235,7 @@ void TestAccountBalanceDialog::closeStoresEscapeDoesNot()
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
     }
     {
-        AccountBalanceDialog& dialog = open();
+        AccountBalanceDialog& dialog = m_h.open();
         dialog.onCopy();
         QCOMPARE(dialog.report().rowCount(), 0);
         QVERIFY(dialog.cbBalance->isChecked());
@@ -279,7 +247,7 @@ void TestAccountBalanceDialog::closeStoresEscapeDoesNot()
         QTest::mouseClick(dialog.btnClose, Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
-    AccountBalanceDialog& dialog = open();
+    AccountBalanceDialog& dialog = m_h.open();
     dialog.onCopy();
     QCOMPARE(dialog.report().titles(), (QStringList{u"Account"_s, u"Reconciled"_s}));
     QCOMPARE(dialog.report().fields(0).first(), u"Bank"_s);
@@ -292,14 +260,14 @@ void TestAccountBalanceDialog::closeStoresEscapeDoesNot()
 void TestAccountBalanceDialog::selectionIsKeptPerDataFile()
 {
     {
-        AccountBalanceDialog& dialog = open();
-        select(dialog.accountView, {m_fixture->account.value(u"Visa"_s)});
+        AccountBalanceDialog& dialog = m_h.open();
+        select(dialog.accountView, {m_h.fixture->account.value(u"Visa"_s)});
         dialog.cbReconciled->setChecked(true);
         dialog.accept();
     }
     // Another data file (a new file stamp): no selection, the same columns.
-    m_fixture->window->data.settings.clearDataSettings();
-    AccountBalanceDialog& dialog = open();
+    m_h.fixture->window->data.settings.clearDataSettings();
+    AccountBalanceDialog& dialog = m_h.open();
     dialog.onCopy();
     QCOMPARE(dialog.report().rowCount(), 0);
     QVERIFY(dialog.cbReconciled->isChecked());
@@ -307,10 +275,10 @@ void TestAccountBalanceDialog::selectionIsKeptPerDataFile()
 
 void TestAccountBalanceDialog::helpOpensTopic()
 {
-    AccountBalanceDialog& dialog = open();
+    AccountBalanceDialog& dialog = m_h.open();
     QTest::mouseClick(dialog.btnHelp, Qt::LeftButton);
-    QCOMPARE(m_prompter->urls.size(), 1);
-    QVERIFY(m_prompter->urls.first().toString().endsWith(u"Account_Activity_Report"_s));
+    QCOMPARE(m_h.prompter->urls.size(), 1);
+    QVERIFY(m_h.prompter->urls.first().toString().endsWith(u"Account_Activity_Report"_s));
 }
 
 QTEST_MAIN(TestAccountBalanceDialog)

@@ -31,91 +31,50 @@ private slots:
     void selectionIsKeptPerDataFile();
 
 private:
-    EnvelopeActivityDialog& open();
-    QList<int> ids(const QStringList& names) const;
     QStringList lineNames() const;
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<ReportFixture> m_fixture;
-    std::unique_ptr<ScriptedPrompter> m_prompter;
-    std::unique_ptr<EnvelopeActivityDialog> m_dialog;
+    DialogHarness<EnvelopeActivityDialog> m_h;
 };
 
 void TestEnvelopeActivityDialog::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    useTemporarySettings(m_dir);
+    m_h.initTestCase();
 }
 
 void TestEnvelopeActivityDialog::init()
 {
-    clearAppSettings();
-    m_fixture = std::make_unique<ReportFixture>();
-    m_prompter = std::make_unique<ScriptedPrompter>();
+    m_h.init();
 }
 
 void TestEnvelopeActivityDialog::cleanup()
 {
-    m_dialog.reset();
-    m_prompter.reset();
-    m_fixture.reset();
-    ReportDates::setToday({});
-}
-
-EnvelopeActivityDialog& TestEnvelopeActivityDialog::open()
-{
-    m_dialog.reset();
-    m_dialog = std::make_unique<EnvelopeActivityDialog>(m_fixture->envelopeModel.get(),
-                                                        m_fixture->window.get());
-    return *m_dialog;
-}
-
-QList<int> TestEnvelopeActivityDialog::ids(const QStringList& names) const
-{
-    QList<int> result;
-    for (const QString& name : names)
-        result.append(m_fixture->envelope.value(name));
-    return result;
+    m_h.cleanup();
 }
 
 QStringList TestEnvelopeActivityDialog::lineNames() const
 {
     QStringList names;
-    for (const EnvActItem& line : m_dialog->report().lines())
+    for (const EnvActItem& line : m_h.dialog->report().lines())
         names.append(line.name);
     return names;
 }
 
 void TestEnvelopeActivityDialog::outputMatchesGolden()
 {
-    EnvelopeActivityDialog& dialog = open();
+    EnvelopeActivityDialog& dialog = m_h.open();
     // The defaults: this month (May 2025), every column, gross.
     QCOMPARE(dialog.cmbRange->currentIndex(), 4);
     QCOMPARE(dialog.editFrom->text(), u"5/1/25"_s);
     QCOMPARE(dialog.editTo->text(), u"5/31/25"_s);
     dialog.onSelectAll();
 
-    const QString pdf = m_dir.filePath(u"activity.pdf"_s);
-    printTo(pdf);
-    QTest::mouseClick(dialog.btnPrint, Qt::LeftButton);
-    const QString text = pdfText(pdf);
-    QVERIFY2(!text.isEmpty(), "no PDF text (is pdftotext installed?)");
-    QVERIFY(matchesGolden(u"envelope-activity.pdf.txt"_s, text, m_dir));
-
-    QTest::mouseClick(dialog.btnCopy, Qt::LeftButton);
-    QVERIFY(matchesGolden(u"envelope-activity.clip.txt"_s, QGuiApplication::clipboard()->text(),
-                          m_dir));
-
-    const QString csv = m_dir.filePath(u"activity.csv"_s);
-    m_prompter->fileAnswers.enqueue(csv);
-    QTest::mouseClick(dialog.btnExport, Qt::LeftButton);
-    QVERIFY(matchesGolden(u"envelope-activity.csv"_s, readText(csv), m_dir));
+    m_h.checkOutput(dialog, u"envelope-activity"_s);
 }
 
 void TestEnvelopeActivityDialog::pageAnswers()
 {
-    EnvelopeActivityDialog& dialog = open();
-    select(dialog.envelopeView, ids({u"Fun"_s}));
+    EnvelopeActivityDialog& dialog = m_h.open();
+    select(dialog.envelopeView, m_h.envelopes({u"Fun"_s}));
     dialog.cbXfersIn->setChecked(false);
     dialog.cbAllOut->setChecked(false);
     dialog.onCopy();
@@ -165,7 +124,7 @@ void TestEnvelopeActivityDialog::rangePresetsFillTheFields()
     QFETCH(int, index);
     QFETCH(QString, from);
     QFETCH(QString, to);
-    EnvelopeActivityDialog& dialog = open();
+    EnvelopeActivityDialog& dialog = m_h.open();
     dialog.cmbRange->setCurrentIndex(index);
     QCOMPARE(dialog.editFrom->text(), from);
     QCOMPARE(dialog.editTo->text(), to);
@@ -177,7 +136,7 @@ void TestEnvelopeActivityDialog::rangePresetsFillTheFields()
 
 void TestEnvelopeActivityDialog::editingADateSwitchesToCustom()
 {
-    EnvelopeActivityDialog& dialog = open();
+    EnvelopeActivityDialog& dialog = m_h.open();
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     dialog.editTo->setFocus();
@@ -193,12 +152,12 @@ void TestEnvelopeActivityDialog::editingADateSwitchesToCustom()
 void TestEnvelopeActivityDialog::storedPresetIsRecomputedForToday()
 {
     {
-        EnvelopeActivityDialog& dialog = open();
+        EnvelopeActivityDialog& dialog = m_h.open();
         dialog.cmbRange->setCurrentIndex(1); // this week
         dialog.accept();
     }
     ReportDates::setToday(QDate(2025, 6, 4));
-    EnvelopeActivityDialog& dialog = open();
+    EnvelopeActivityDialog& dialog = m_h.open();
     QCOMPARE(dialog.cmbRange->currentIndex(), 1);
     QCOMPARE(dialog.editFrom->text(), u"6/1/25"_s);
     QCOMPARE(dialog.editTo->text(), u"6/7/25"_s);
@@ -206,19 +165,20 @@ void TestEnvelopeActivityDialog::storedPresetIsRecomputedForToday()
 
 void TestEnvelopeActivityDialog::selectionIsInTreeOrder()
 {
-    EnvelopeActivityDialog& dialog = open();
-    select(dialog.envelopeView, ids({u"Unplanned"_s, u"Rent"_s, u"Envelopes"_s, u"Home"_s}));
+    EnvelopeActivityDialog& dialog = m_h.open();
+    select(dialog.envelopeView,
+           m_h.envelopes({u"Unplanned"_s, u"Rent"_s, u"Envelopes"_s, u"Home"_s}));
     dialog.onCopy();
     QCOMPARE(lineNames(), (QStringList{u"Envelopes"_s, u"Home"_s, u"Rent"_s, u"Unplanned"_s}));
 }
 
 void TestEnvelopeActivityDialog::selectAllReachesCollapsedEnvelopes()
 {
-    m_fixture->window->data.envelopeList.getEnvelopeById(m_fixture->envelope.value(u"Home"_s))
+    m_h.fixture->window->data.envelopeList.getEnvelopeById(m_h.fixture->envelope.value(u"Home"_s))
         ->collapse();
-    EnvelopeActivityDialog& dialog = open();
+    EnvelopeActivityDialog& dialog = m_h.open();
     QVERIFY(!dialog.envelopeView->isExpanded(
-        m_fixture->envelopeModel->getIndexFromId(m_fixture->envelope.value(u"Home"_s))));
+        m_h.fixture->envelopeModel->getIndexFromId(m_h.fixture->envelope.value(u"Home"_s))));
     dialog.onSelectAll();
     dialog.onCopy();
     QCOMPARE(lineNames(), (QStringList{u"Envelopes"_s, u"Home"_s, u"Rent"_s, u"Power \"Grid\""_s,
@@ -230,8 +190,8 @@ void TestEnvelopeActivityDialog::selectAllReachesCollapsedEnvelopes()
 
 void TestEnvelopeActivityDialog::allocationPlanSelection()
 {
-    EnvelopeActivityDialog& dialog = open();
-    select(dialog.envelopeView, ids({u"Unplanned"_s, u"Envelopes"_s}));
+    EnvelopeActivityDialog& dialog = m_h.open();
+    select(dialog.envelopeView, m_h.envelopes({u"Unplanned"_s, u"Envelopes"_s}));
     QTest::mouseClick(dialog.btnSelectAllocPlan, Qt::LeftButton);
     dialog.onCopy();
     // The root and Unplanned are outside the plan; the earlier selection is dropped.
@@ -242,7 +202,7 @@ void TestEnvelopeActivityDialog::allocationPlanSelection()
 void TestEnvelopeActivityDialog::closeStoresEscapeDoesNot()
 {
     const auto choose = [this](EnvelopeActivityDialog& dialog) {
-        select(dialog.envelopeView, ids({u"Rent"_s}));
+        select(dialog.envelopeView, m_h.envelopes({u"Rent"_s}));
         dialog.cmbRange->setCurrentIndex(0);
         dialog.editFrom->setText(u"2/3/25"_s);
         dialog.editTo->setText(u"3/4/25"_s);
@@ -250,12 +210,12 @@ void TestEnvelopeActivityDialog::closeStoresEscapeDoesNot()
         dialog.cmbAverage->setCurrentIndex(2);
     };
     {
-        EnvelopeActivityDialog& dialog = open();
+        EnvelopeActivityDialog& dialog = m_h.open();
         choose(dialog);
         dialog.reject();
     }
     {
-        EnvelopeActivityDialog& dialog = open();
+        EnvelopeActivityDialog& dialog = m_h.open();
         dialog.onCopy();
         QVERIFY(dialog.report().lines().isEmpty());
         QCOMPARE(dialog.cmbRange->currentIndex(), 4);
@@ -264,7 +224,7 @@ void TestEnvelopeActivityDialog::closeStoresEscapeDoesNot()
         choose(dialog);
         QTest::mouseClick(dialog.btnClose, Qt::LeftButton);
     }
-    EnvelopeActivityDialog& dialog = open();
+    EnvelopeActivityDialog& dialog = m_h.open();
     dialog.onCopy();
     QCOMPARE(lineNames(), QStringList{u"Rent"_s});
     QCOMPARE(dialog.cmbRange->currentIndex(), 0);
@@ -278,13 +238,13 @@ void TestEnvelopeActivityDialog::closeStoresEscapeDoesNot()
 void TestEnvelopeActivityDialog::selectionIsKeptPerDataFile()
 {
     {
-        EnvelopeActivityDialog& dialog = open();
-        select(dialog.envelopeView, ids({u"Fun"_s}));
+        EnvelopeActivityDialog& dialog = m_h.open();
+        select(dialog.envelopeView, m_h.envelopes({u"Fun"_s}));
         dialog.cmbAverage->setCurrentIndex(3);
         dialog.accept();
     }
-    m_fixture->window->data.settings.clearDataSettings();
-    EnvelopeActivityDialog& dialog = open();
+    m_h.fixture->window->data.settings.clearDataSettings();
+    EnvelopeActivityDialog& dialog = m_h.open();
     dialog.onCopy();
     QVERIFY(dialog.report().lines().isEmpty());
     QCOMPARE(dialog.cmbAverage->currentIndex(), 3);

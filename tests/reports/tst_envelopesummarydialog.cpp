@@ -35,75 +35,32 @@ private slots:
     void helpOpensTopic();
 
 private:
-    EnvelopeSummaryDialog& open();
-    QList<int> ids(const QStringList& names) const;
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<ReportFixture> m_fixture;
-    std::unique_ptr<ScriptedPrompter> m_prompter;
-    std::unique_ptr<EnvelopeSummaryDialog> m_dialog;
+    DialogHarness<EnvelopeSummaryDialog> m_h;
 };
 
 void TestEnvelopeSummaryDialog::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    useTemporarySettings(m_dir);
+    m_h.initTestCase();
 }
 
 void TestEnvelopeSummaryDialog::init()
 {
-    clearAppSettings();
-    m_fixture = std::make_unique<ReportFixture>();
-    m_prompter = std::make_unique<ScriptedPrompter>();
+    m_h.init();
 }
 
 void TestEnvelopeSummaryDialog::cleanup()
 {
-    Prompter::setDialogHandler({});
-    m_dialog.reset();
-    m_prompter.reset();
-    m_fixture.reset();
-    ReportDates::setToday({});
-}
-
-EnvelopeSummaryDialog& TestEnvelopeSummaryDialog::open()
-{
-    m_dialog.reset();
-    m_dialog = std::make_unique<EnvelopeSummaryDialog>(m_fixture->envelopeModel.get(),
-                                                       m_fixture->window.get());
-    return *m_dialog;
-}
-
-QList<int> TestEnvelopeSummaryDialog::ids(const QStringList& names) const
-{
-    QList<int> result;
-    for (const QString& name : names)
-        result.append(m_fixture->envelope.value(name));
-    return result;
+    m_h.cleanup();
 }
 
 void TestEnvelopeSummaryDialog::outputMatchesGolden()
 {
-    EnvelopeSummaryDialog& dialog = open();
+    EnvelopeSummaryDialog& dialog = m_h.open();
     QCOMPARE(dialog.cmbReportSize->currentIndex(), 0);
     QCOMPARE(dialog.cmbReportSize->itemText(2), u"Business Cards 1.75 x 3.25"_s);
     dialog.onSelectAll();
 
-    const QString pdf = m_dir.filePath(u"summary.pdf"_s);
-    printTo(pdf);
-    QTest::mouseClick(dialog.btnPrint, Qt::LeftButton);
-    const QString text = pdfText(pdf);
-    QVERIFY2(!text.isEmpty(), "no PDF text (is pdftotext installed?)");
-    QVERIFY(matchesGolden(u"envelope-summary.pdf.txt"_s, text, m_dir));
-
-    QTest::mouseClick(dialog.btnCopy, Qt::LeftButton);
-    QVERIFY(
-        matchesGolden(u"envelope-summary.clip.txt"_s, QGuiApplication::clipboard()->text(), m_dir));
-
-    const QString csv = m_dir.filePath(u"summary.csv"_s);
-    m_prompter->fileAnswers.enqueue(csv);
-    QTest::mouseClick(dialog.btnExport, Qt::LeftButton);
-    QVERIFY(matchesGolden(u"envelope-summary.csv"_s, readText(csv), m_dir));
+    m_h.checkOutput(dialog, u"envelope-summary"_s);
 }
 
 void TestEnvelopeSummaryDialog::paging_data()
@@ -170,9 +127,9 @@ void TestEnvelopeSummaryDialog::paging()
     QStringList names;
     for (int i = 0; i < rows; ++i) {
         names.append(u"E%1"_s.arg(i, 3, 10, QChar(u'0')));
-        chosen.append(m_fixture->addEnvelope(names.last(), 0));
+        chosen.append(m_h.fixture->addEnvelope(names.last(), 0));
     }
-    EnvelopeSummaryDialog& dialog = open();
+    EnvelopeSummaryDialog& dialog = m_h.open();
     dialog.cmbReportSize->setCurrentIndex(size);
     select(dialog.envelopeView, chosen);
     dialog.onCopy(); // makes the report
@@ -251,7 +208,7 @@ void TestEnvelopeSummaryDialog::orientation()
 {
     QFETCH(int, size);
     QFETCH(int, orientation);
-    EnvelopeSummaryDialog& dialog = open();
+    EnvelopeSummaryDialog& dialog = m_h.open();
     dialog.cmbReportSize->setCurrentIndex(size);
     int printed = -1;
     Prompter::setDialogHandler([&printed](QDialog& shown) {
@@ -287,11 +244,11 @@ void TestEnvelopeSummaryDialog::storedSizeOutOfRange()
 {
     QFETCH(int, stored);
     QFETCH(int, shown);
-    m_fixture->window->data.settings.setSetting(BrelvoSettingsBin::App,
-                                                u"EnvelopeSummaryDialog.paperSize"_s, stored);
-    EnvelopeSummaryDialog& dialog = open();
+    m_h.fixture->window->data.settings.setSetting(BrelvoSettingsBin::App,
+                                                  u"EnvelopeSummaryDialog.paperSize"_s, stored);
+    EnvelopeSummaryDialog& dialog = m_h.open();
     QCOMPARE(dialog.cmbReportSize->currentIndex(), shown);
-    select(dialog.envelopeView, ids({u"Fun"_s}));
+    select(dialog.envelopeView, m_h.envelopes({u"Fun"_s}));
     dialog.onCopy();
     QCOMPARE(dialog.report().sizeIndex(), shown);
     KvFormWeaver weaver;
@@ -307,8 +264,8 @@ void TestEnvelopeSummaryDialog::storedSizeOutOfRange()
 
 void TestEnvelopeSummaryDialog::allocationPlanSelection()
 {
-    EnvelopeSummaryDialog& dialog = open();
-    select(dialog.envelopeView, ids({u"Unplanned"_s, u"Envelopes"_s}));
+    EnvelopeSummaryDialog& dialog = m_h.open();
+    select(dialog.envelopeView, m_h.envelopes({u"Unplanned"_s, u"Envelopes"_s}));
     QTest::mouseClick(dialog.btnSelectAllocPlan, Qt::LeftButton);
     dialog.onCopy();
     QCOMPARE(QGuiApplication::clipboard()->text(),
@@ -319,29 +276,29 @@ void TestEnvelopeSummaryDialog::allocationPlanSelection()
 void TestEnvelopeSummaryDialog::closeStoresEscapeDoesNot()
 {
     {
-        EnvelopeSummaryDialog& dialog = open();
-        select(dialog.envelopeView, ids({u"Fun"_s, u"Rent"_s}));
+        EnvelopeSummaryDialog& dialog = m_h.open();
+        select(dialog.envelopeView, m_h.envelopes({u"Fun"_s, u"Rent"_s}));
         dialog.cmbReportSize->setCurrentIndex(3);
         QTest::keyClick(&dialog, Qt::Key_Escape);
     }
     {
-        EnvelopeSummaryDialog& dialog = open();
+        EnvelopeSummaryDialog& dialog = m_h.open();
         dialog.onCopy();
         QCOMPARE(dialog.report().rowCount(), 0);
         QCOMPARE(dialog.cmbReportSize->currentIndex(), 0);
-        select(dialog.envelopeView, ids({u"Fun"_s, u"Rent"_s}));
+        select(dialog.envelopeView, m_h.envelopes({u"Fun"_s, u"Rent"_s}));
         dialog.cmbReportSize->setCurrentIndex(3);
         QTest::mouseClick(dialog.btnClose, Qt::LeftButton);
     }
     {
-        EnvelopeSummaryDialog& dialog = open();
+        EnvelopeSummaryDialog& dialog = m_h.open();
         dialog.onCopy();
-        QCOMPARE(dialog.report().ids(), ids({u"Rent"_s, u"Fun"_s}));
+        QCOMPARE(dialog.report().ids(), m_h.envelopes({u"Rent"_s, u"Fun"_s}));
         QCOMPARE(dialog.cmbReportSize->currentIndex(), 3);
     }
     // Another data file: the size stays, the selection does not.
-    m_fixture->window->data.settings.clearDataSettings();
-    EnvelopeSummaryDialog& dialog = open();
+    m_h.fixture->window->data.settings.clearDataSettings();
+    EnvelopeSummaryDialog& dialog = m_h.open();
     dialog.onCopy();
     QCOMPARE(dialog.report().rowCount(), 0);
     QCOMPARE(dialog.cmbReportSize->currentIndex(), 3);
@@ -349,10 +306,10 @@ void TestEnvelopeSummaryDialog::closeStoresEscapeDoesNot()
 
 void TestEnvelopeSummaryDialog::helpOpensTopic()
 {
-    EnvelopeSummaryDialog& dialog = open();
+    EnvelopeSummaryDialog& dialog = m_h.open();
     QTest::mouseClick(dialog.btnHelp, Qt::LeftButton);
-    QCOMPARE(m_prompter->urls.size(), 1);
-    QVERIFY(m_prompter->urls.first().toString().endsWith(u"Envelope_Summary_Report"_s));
+    QCOMPARE(m_h.prompter->urls.size(), 1);
+    QVERIFY(m_h.prompter->urls.first().toString().endsWith(u"Envelope_Summary_Report"_s));
 }
 
 QTEST_MAIN(TestEnvelopeSummaryDialog)

@@ -108,58 +108,51 @@ private slots:
 private:
     QString setting(const QString& key) const
     {
-        return m_fixture->window->data.settings.getSetting(BrelvoSettingsBin::App, key, {})
+        return m_h.fixture->window->data.settings.getSetting(BrelvoSettingsBin::App, key, {})
             .toString();
     }
     // Runs the account balance export with every account selected; the answer to the file
     // dialog is path (empty: cancelled).
     void exportBalances(const QString& path, bool everything = true);
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<ReportFixture> m_fixture;
-    std::unique_ptr<ScriptedPrompter> m_prompter;
+    DialogHarness<AccountBalanceDialog> m_h;
 };
 
 void TestReportExport::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    useTemporarySettings(m_dir);
+    m_h.initTestCase();
 }
 
 void TestReportExport::init()
 {
-    clearAppSettings();
-    m_fixture = std::make_unique<ReportFixture>();
-    m_prompter = std::make_unique<ScriptedPrompter>();
+    m_h.init();
 }
 
 void TestReportExport::cleanup()
 {
-    m_prompter.reset();
-    m_fixture.reset();
-    ReportDates::setToday({});
+    m_h.cleanup();
 }
 
 void TestReportExport::exportBalances(const QString& path, bool everything)
 {
-    AccountBalanceDialog dialog(m_fixture->accountModel.get(), m_fixture->window.get());
+    AccountBalanceDialog& dialog = m_h.open();
     if (everything)
         dialog.onSelectAll();
     if (!path.isEmpty())
-        m_prompter->fileAnswers.enqueue(path);
+        m_h.prompter->fileAnswers.enqueue(path);
     QTest::mouseClick(dialog.btnExport, Qt::LeftButton);
-    QCOMPARE(m_prompter->files.last().parent, &dialog);
+    QCOMPARE(m_h.prompter->files.last().parent, &dialog);
 }
 
 void TestReportExport::proposals()
 {
-    QDir(m_dir.path()).mkpath(u"a/b"_s);
-    const QString folder = QFileInfo(m_dir.filePath(u"a/b"_s)).absoluteFilePath();
+    QDir(m_h.dir.path()).mkpath(u"a/b"_s);
+    const QString folder = QFileInfo(m_h.dir.filePath(u"a/b"_s)).absoluteFilePath();
 
     // Nothing exported yet: the bare file name.
     exportBalances(QString());
-    QCOMPARE(m_prompter->files.size(), 1);
-    const Prompter::FileRequest first = m_prompter->files.last();
+    QCOMPARE(m_h.prompter->files.size(), 1);
+    const Prompter::FileRequest first = m_h.prompter->files.last();
     QCOMPARE(first.mode, Prompter::FileRequest::Mode::Save);
     QCOMPARE(first.caption, u"Open File for Export"_s);
     QCOMPARE(first.filter, u"CSV Text (*.csv)"_s);
@@ -173,15 +166,15 @@ void TestReportExport::proposals()
 
     // The same report proposes the folder alone; another report its own name in it.
     exportBalances(QString());
-    QCOMPARE(m_prompter->files.last().dir, folder);
-    EnvelopeActivityDialog activity(m_fixture->envelopeModel.get(), m_fixture->window.get());
+    QCOMPARE(m_h.prompter->files.last().dir, folder);
+    EnvelopeActivityDialog activity(m_h.fixture->envelopeModel.get(), m_h.fixture->window.get());
     QTest::mouseClick(activity.btnExport, Qt::LeftButton);
-    QCOMPARE(m_prompter->files.last().dir, folder + u"/activity.csv"_s);
+    QCOMPARE(m_h.prompter->files.last().dir, folder + u"/activity.csv"_s);
 }
 
 void TestReportExport::emptyReportWritesTheHeaderOnly()
 {
-    const QString path = m_dir.filePath(u"empty.csv"_s);
+    const QString path = m_h.dir.filePath(u"empty.csv"_s);
     exportBalances(path, false);
     QCOMPARE(readText(path), u"\"Account\",\"Balance\"\n"_s);
 }
@@ -196,9 +189,9 @@ void TestReportExport::unwritableFolderWritesAndRemembersNothing_data()
 void TestReportExport::unwritableFolderWritesAndRemembersNothing()
 {
     QFETCH(bool, readOnly);
-    const QString folder = m_dir.filePath(readOnly ? u"locked"_s : u"missing"_s);
+    const QString folder = m_h.dir.filePath(readOnly ? u"locked"_s : u"missing"_s);
     if (readOnly) {
-        QVERIFY(QDir(m_dir.path()).mkpath(u"locked"_s));
+        QVERIFY(QDir(m_h.dir.path()).mkpath(u"locked"_s));
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     }
     {
@@ -229,10 +222,10 @@ void TestReportExport::failedWriteKeepsTheOldFile()
     QFETCH(int, extraAccounts);
     QFETCH(int, limit);
     for (int i = 0; i < extraAccounts; ++i)
-        m_fixture->addAccount(u"Account with a long name number %1"_s.arg(i), AccountType::Checking,
-                              0);
-    QDir(m_dir.path()).mkpath(u"full"_s);
-    const QString folder = m_dir.filePath(u"full"_s);
+        m_h.fixture->addAccount(u"Account with a long name number %1"_s.arg(i),
+                                AccountType::Checking, 0);
+    QDir(m_h.dir.path()).mkpath(u"full"_s);
+    const QString folder = m_h.dir.filePath(u"full"_s);
     const QString path = folder + u"/report.csv"_s;
     QVERIFY(writeFile(path, "old contents\n"));
     {
