@@ -32,9 +32,13 @@ QSet<int> selectedIds(const QTreeView* view)
     QSet<int> ids;
     if (!view->selectionModel())
         return ids;
-    const QModelIndexList rows = view->selectionModel()->selectedRows();
-    for (const QModelIndex& index : rows)
-        ids.insert(int(index.internalId()));
+    // The ranges themselves: asking row by row whether it is selected takes a look at every
+    // range for every row, which a selection of the whole tree (one range a row) makes slow.
+    const QItemSelection selection = view->selectionModel()->selection();
+    for (const QItemSelectionRange& range : selection) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            ids.insert(int(range.model()->index(row, 0, range.parent()).internalId()));
+    }
     return ids;
 }
 

@@ -11,6 +11,7 @@
 
 #include "../app/scriptedprompter.h"
 #include "../goldenfile.h"
+#include "../model/documentfixture.h"
 #include "accountlistmodel.h"
 #include "envelopelistmodel.h"
 #include "kvformweaver.h"
@@ -108,6 +109,7 @@ struct ReportFixture
         paycheck.accountStatus = 3;
         paycheck.payee = u"Employer"_s;
         // 2,000.00 shared among envelopes, 1,000.00 of it moved on to savings.
+        using fixture::line;
         paycheck.actLines = {line(XTemplateType::ActMultKid, -1, food, 40000),
                              line(XTemplateType::ActMultKid, -1, home, 10000),
                              line(XTemplateType::ActMultKid, -1, rent, 100000),
@@ -194,17 +196,6 @@ struct ReportFixture
         t.amount = KvDecimal::fromCount(-cents);
         t.payee = t.payee2 = u"Transfer"_s;
         return window->data.xManager.createXItem(t);
-    }
-
-    static XTemplate line(XTemplateType type, int accountId, int envelopeId, qint64 cents)
-    {
-        XTemplate l;
-        l.type = type;
-        l.account = accountId;
-        l.envelope = envelopeId;
-        l.amount = KvDecimal::fromCount(cents);
-        l.payee = u"Line"_s;
-        return l;
     }
 
     std::unique_ptr<MainWindowBase> window;
