@@ -37,6 +37,13 @@ AccountBalanceDialog::AccountBalanceDialog(AccountListModel* model, QWidget* par
     getSettings();
 }
 
+AccountBalanceDialog::~AccountBalanceDialog()
+{
+    // A dialog destroyed while shown hides first, and the date field that loses the focus then
+    // would reach a dialog that is half gone.
+    disconnect(editDate, nullptr, this, nullptr);
+}
+
 void AccountBalanceDialog::onSelectAll()
 {
     accountView->selectAll();

@@ -15,6 +15,7 @@ class AccountBalanceDialog final : public ReportDialog, public Ui_AccountBalance
     Q_OBJECT
 public:
     AccountBalanceDialog(AccountListModel* model, QWidget* parent = nullptr);
+    ~AccountBalanceDialog() override;
 
     // The report as the last refresh made it.
     const AccountBalanceReport& report() const { return m_report; }

@@ -38,6 +38,14 @@ EnvelopeActivityDialog::EnvelopeActivityDialog(EnvelopeListModel* model, QWidget
     getSettings();
 }
 
+EnvelopeActivityDialog::~EnvelopeActivityDialog()
+{
+    // A dialog destroyed while shown hides first, and a date field that loses the focus then
+    // would reach a dialog that is half gone.
+    disconnect(editFrom, nullptr, this, nullptr);
+    disconnect(editTo, nullptr, this, nullptr);
+}
+
 void EnvelopeActivityDialog::onRangeChanged()
 {
     const int index = cmbRange->currentIndex();

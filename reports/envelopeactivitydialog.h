@@ -18,6 +18,7 @@ class EnvelopeActivityDialog final : public EnvelopeReportDialog, public Ui_Enve
     Q_OBJECT
 public:
     EnvelopeActivityDialog(EnvelopeListModel* model, QWidget* parent = nullptr);
+    ~EnvelopeActivityDialog() override;
 
     // The report as the last refresh made it.
     const EnvelopeActivityReport& report() const { return m_report; }
