@@ -11,6 +11,8 @@
 #include "siteaddresses.h"
 #include "version.h"
 #include "ximport.h"
+#include "xitemdialog.h"
+#include "xtableview.h"
 #include "xtemplatelistwidget.h"
 
 #include <QApplication>
@@ -46,6 +48,12 @@ MainWindow::MainWindow(QWidget* parent)
 
     tabView = new MainTabView(this);
     mainTabLayout->addWidget(tabView);
+    // The registers open the transaction dialog, which lives in a layer above them.
+    XTableView::setItemDialogRunner(
+        [](int xid, const XTemplate& tmpl, XTableView& table, XDataField field) {
+            XItemDialog dialog(xid, tmpl, &table, field, &table);
+            Prompter::exec(dialog);
+        });
 
     updateInfo = UpdateInfo();
     data.setModified(false);

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -91,7 +92,25 @@ private:
 // for its members.
 struct Budget
 {
-    BrelvoData document{BrelvoSettings::memoryOnly()};
+    // A document of its own.
+    Budget()
+        : m_own(std::make_unique<BrelvoData>(BrelvoSettings::memoryOnly()))
+        , document(*m_own)
+    {
+    }
+    // The budget built in another's document (a main window's).
+    explicit Budget(BrelvoData& other)
+        : document(other)
+    {
+    }
+    Budget(const Budget&) = delete;
+    Budget& operator=(const Budget&) = delete;
+
+private:
+    std::unique_ptr<BrelvoData> m_own;
+
+public:
+    BrelvoData& document;
     XManager& store = document.xManager;
     EnvelopeList& envelopes = document.envelopeList;
     AccountList& accounts = document.accountList;

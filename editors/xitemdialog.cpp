@@ -2,6 +2,7 @@
 
 #include "mainwindowbase.h"
 #include "prompter.h"
+#include "xitem.h"
 
 #include <QDialogButtonBox>
 #include <QPlainTextEdit>
@@ -13,10 +14,28 @@ XItemDialog::XItemDialog(const XTemplate& tmpl, QWidget* parent)
     : QDialog(parent)
     , m_template(tmpl)
 {
+    m_template.xid = -1;
+    build(true);
+}
+
+XItemDialog::XItemDialog(int xid, const XTemplate& tmpl, XTableView* table, XDataField field,
+                         QWidget* parent)
+    : QDialog(parent)
+    , m_template(tmpl)
+    , m_xid(xid)
+    , m_table(table)
+    , m_field(field)
+{
+    if (xid != -1)
+        m_template = XTemplate(MainWindowBase::mainWindow->data.xManager.getXItem(xid));
+    build(false);
+}
+
+void XItemDialog::build(bool canBook)
+{
     setWindowTitle(tr("Transaction"));
     setWindowModality(Qt::ApplicationModal);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    m_template.xid = -1;
     auto* layout = new QVBoxLayout(this);
     details = new QPlainTextEdit(this);
     details->setReadOnly(true);
@@ -24,7 +43,8 @@ XItemDialog::XItemDialog(const XTemplate& tmpl, QWidget* parent)
     // Names come from the data file: plain text only.
     details->setPlainText(describe());
     layout->addWidget(details);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons = new QDialogButtonBox(
+        canBook ? QDialogButtonBox::Ok | QDialogButtonBox::Cancel : QDialogButtonBox::Close, this);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &XItemDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &XItemDialog::reject);
@@ -77,7 +97,8 @@ QString XItemDialog::describe() const
 
 void XItemDialog::accept()
 {
-    if (m_booked)
+    // A register's dialog books nothing yet.
+    if (m_booked || m_table)
         return;
     BrelvoData& data = MainWindowBase::mainWindow->data;
     const XTemplateValidation validation = m_template.isValid(data.accountList, data.envelopeList);

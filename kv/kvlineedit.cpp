@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QStringListModel>
 
+#include <algorithm>
+
 KvLineEdit::KvLineEdit(QWidget* parent)
     : QLineEdit(parent)
 {
@@ -49,13 +51,23 @@ void KvLineEdit::setList(const QList<QString>& list, bool sorted)
         comp = new QCompleter(this);
         comp->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
         comp->setCaseSensitivity(Qt::CaseInsensitive);
-        if (sorted)
-            comp->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
         setCompleter(comp);
         connectCompleter(comp);
     }
+    comp->setModelSorting(sorted ? QCompleter::CaseInsensitivelySortedModel
+                                 : QCompleter::UnsortedModel);
+    QList<QString> entries = list;
+    if (sorted) {
+        // The completer searches a sorted model by binary search in its own order: letter case
+        // ignored. A list in any other order (a case-sensitive one puts "apple" after "Zebra")
+        // would hide entries from it.
+        std::stable_sort(entries.begin(), entries.end(), [](const QString& a, const QString& b) {
+            const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+            return folded != 0 ? folded < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+        });
+    }
     // QCompleter::setModel deletes the previous model when the completer was its parent.
-    comp->setModel(new QStringListModel(list, comp));
+    comp->setModel(new QStringListModel(entries, comp));
 }
 
 int KvLineEdit::indexOf(const QString& text) const

@@ -32,9 +32,10 @@ public:
     ~KvLineEdit() override;
 
     // Gives the completer a new model holding `list`. Without a completer, first makes one
-    // (a child of the field): unfiltered pop-up, case-insensitive, told the model is sorted
-    // case-insensitively when `sorted` is true (the caller then passes the list in that
-    // order). A model the completer owned before is deleted.
+    // (a child of the field): unfiltered pop-up, case-insensitive. With `sorted` the entries
+    // are sorted case-insensitively (texts equal but for case in their exact order) and the
+    // completer is told so, which lets it find entries by binary search; without, they keep
+    // the list's order. A model the completer owned before is deleted.
     void setList(const QList<QString>& list, bool sorted);
 
     void setLimit(bool limit) { m_limit = limit; }

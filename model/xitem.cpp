@@ -150,27 +150,32 @@ void XItem::setSign(QString signature)
     data().setImportSignature(signature);
 }
 
+QString XItem::kindLetter(XDataType kind)
+{
+    switch (kind) {
+    case XDataType::Xfer:
+        return tr("X");
+    case XDataType::Simple:
+        return tr("S");
+    case XDataType::ActMultMom:
+    case XDataType::EnvMultMom:
+        return tr("M");
+    case XDataType::ActMultKid:
+        return tr("m");
+    case XDataType::ActMultKidXfer:
+    case XDataType::EnvMultKidXfer:
+        return tr("x");
+    default:
+        return tr("U");
+    }
+}
+
 QVariant XItem::getField(XDataField field) const
 {
     const XData& r = getXData();
     switch (field) {
     case XDataField::Kind:
-        switch (r.kind) {
-        case XDataType::Xfer:
-            return tr("X");
-        case XDataType::Simple:
-            return tr("S");
-        case XDataType::ActMultMom:
-        case XDataType::EnvMultMom:
-            return tr("M");
-        case XDataType::ActMultKid:
-            return tr("m");
-        case XDataType::ActMultKidXfer:
-        case XDataType::EnvMultKidXfer:
-            return tr("x");
-        default:
-            return tr("U");
-        }
+        return kindLetter(r.kind);
     case XDataField::Account:
         return int(r.account);
     case XDataField::Envelope:

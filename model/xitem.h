@@ -50,6 +50,8 @@ public:
     // 9 deposit (doubles, cents / 100), 10 code, 11 memo, 12 payee; anything else (13, 14
     // included) an invalid QVariant.
     QVariant getField(XDataField field) const;
+    // The kind letter of field 1 for a record of that kind ("U" for a free record).
+    static QString kindLetter(XDataType kind);
 
     // The unchecked change used inside the data model. Nothing happens when the field already
     // holds value. Otherwise the field is written, the related records are brought in line

@@ -155,6 +155,27 @@ public:
     // Recomputes the running sums in the present order.
     void resumXIndex(XIndex& index, XSumMode mode, const XSortInfo& sortInfo);
 
+    // Single-entry changes of a summed index, for a register that follows the store one
+    // announced record at a time. Sums run in display order from the first row when ascending
+    // and from the last when descending, as resumXIndex makes them; each of these keeps them
+    // equal to what resumXIndex would give for the records as announced so far.
+    //
+    // The row where sortInfo puts xid among the present entries, found by binary search (so an
+    // index whose rows were left unsorted after a change gets some row in between); a field
+    // without a comparator places it by xid. Throws "XID out of range".
+    int placeInXIndex(const XIndex& index, int xid, const XSortInfo& sortInfo,
+                      const XSortContext& context) const;
+    // Inserts xid at row (0 to size), the running sums following its contribution.
+    void insertXIndex(XIndex& index, int row, int xid, XSumMode mode, const XSortInfo& sortInfo);
+    // Removes the entry at row, whose record contributed as summed (the record as it was when
+    // last announced); the running sums follow.
+    void removeXIndex(XIndex& index, int row, const XData& summed, XSumMode mode,
+                      const XSortInfo& sortInfo);
+    // The record at row changed from before to after: the sums from that row on (in summing
+    // order) shift by the change of its contribution.
+    void shiftXIndex(XIndex& index, int row, const XData& before, const XData& after, XSumMode mode,
+                     const XSortInfo& sortInfo);
+
     // Empties the store for a new or loaded file: no records, no free xids, no wrappers, both
     // flags false, the trees kept. No signal.
     void clear();

@@ -5,6 +5,7 @@
 #include "mainwindowbase.h"
 #include "xaccountview.h"
 #include "xenvelopeview.h"
+#include "xtableview.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,38 +1,37 @@
 #include "xaccountview.h"
 
 #include "accountlistmodel.h"
-#include "registerpage.h"
+#include "brelvodata.h"
+#include "maintabview.h"
+#include "mainwindowbase.h"
 
-XAccountView::XAccountView(int accountId, XViewFilterMode mode, QWidget* parent)
-    : QWidget(parent)
-    , m_id(accountId)
+XAccountView::XAccountView(int id, XViewFilterMode mode, QWidget* parent)
+    : XRegisterView(XViewMode::Account, id, mode, parent)
+    , labelAccountName(labelName)
 {
-    setObjectName(QStringLiteral("XAccountView"));
-    RegisterPage::build(this, labelAccountName, table, QStringLiteral("labelAccountName"));
+    accountChanged(id, AccountChange::Name);
     AccountList& accounts = MainWindowBase::mainWindow->data.accountList;
-    labelAccountName->setText(accounts.getAccountById(accountId)->getName());
     connect(&accounts, &AccountList::accountChanged, this, &XAccountView::accountChanged);
     connect(&accounts, &AccountList::accountDeleted, this, &XAccountView::accountDeleted);
-    setFilterMode(mode);
-}
-
-void XAccountView::setFilterMode(XViewFilterMode mode)
-{
-    RegisterPage::applyFilterMode(mode, m_mode, table);
+    finishConstruction(mode);
 }
 
 void XAccountView::accountChanged(qint32 id, AccountChange change)
 {
-    if (id != m_id || change != AccountChange::Name)
+    if (id != getId())
         return;
-    const QString name = MainWindowBase::mainWindow->data.accountList.getAccountById(id)->getName();
+    updateBalance();
+    const AccountList& accounts = MainWindowBase::mainWindow->data.accountList;
+    if (change != AccountChange::Name || !accounts.accountExists(id))
+        return;
+    const int index = retitle(accounts.getAccountById(id)->getName());
     const AccountListModel* model = MainWindowBase::mainWindow->accountListModel;
-    RegisterPage::retitle(this, labelAccountName, name, model ? &model->getIcon(id) : nullptr);
+    if (index >= 0 && model)
+        MainWindowBase::mainWindow->tabView->setTabIcon(index, model->getIcon(id));
 }
 
 void XAccountView::accountDeleted(qint32 id)
 {
-    if (id != m_id)
-        return;
-    RegisterPage::closeForDeletion(this);
+    if (id == getId())
+        closePage();
 }

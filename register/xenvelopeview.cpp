@@ -1,38 +1,35 @@
 #include "xenvelopeview.h"
 
-#include "registerpage.h"
+#include "brelvodata.h"
+#include "mainwindowbase.h"
 
-XEnvelopeView::XEnvelopeView(int envelopeId, XViewFilterMode mode, QWidget* parent)
-    : QWidget(parent)
-    , m_id(envelopeId)
+XEnvelopeView::XEnvelopeView(int id, XViewFilterMode mode, QWidget* parent)
+    : XRegisterView(XViewMode::Envelope, id, mode, parent)
+    , labelEnvelopeName(labelName)
 {
-    setObjectName(QStringLiteral("XEnvelopeView"));
-    RegisterPage::build(this, labelEnvelopeName, table, QStringLiteral("labelEnvelopeName"));
+    envelopeChanged(id, EnvelopeChange::Name);
     EnvelopeList& envelopes = MainWindowBase::mainWindow->data.envelopeList;
-    labelEnvelopeName->setText(envelopes.getEnvelopeById(envelopeId)->getName());
     connect(&envelopes, &EnvelopeList::envelopeChanged, this, &XEnvelopeView::envelopeChanged);
     connect(&envelopes, &EnvelopeList::envelopeDeleted, this, &XEnvelopeView::envelopeDeleted);
-    setFilterMode(mode);
-}
-
-void XEnvelopeView::setFilterMode(XViewFilterMode mode)
-{
-    RegisterPage::applyFilterMode(mode, m_mode, table);
+    finishConstruction(mode);
 }
 
 void XEnvelopeView::envelopeChanged(qint32 id, EnvelopeChange change)
 {
-    if (id != m_id || change != EnvelopeChange::Name)
+    const EnvelopeList& envelopes = MainWindowBase::mainWindow->data.envelopeList;
+    if (!envelopes.envelopeExists(getId()))
         return;
-    RegisterPage::retitle(
-        this, labelEnvelopeName,
-        MainWindowBase::mainWindow->data.envelopeList.getEnvelopeById(id)->getName(), nullptr);
+    const Envelope* own = envelopes.getEnvelopeById(getId());
+    // The envelope's balance holds the balances of every envelope below it.
+    if (!own->isDescendant(id))
+        return;
+    updateBalance();
+    if (change == EnvelopeChange::Name && id == getId())
+        retitle(own->getName());
 }
 
-void XEnvelopeView::envelopeDeleted(qint32 id, qint32 heirId)
+void XEnvelopeView::envelopeDeleted(qint32 id, qint32)
 {
-    Q_UNUSED(heirId);
-    if (id != m_id)
-        return;
-    RegisterPage::closeForDeletion(this);
+    if (id == getId())
+        closePage();
 }

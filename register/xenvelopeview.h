@@ -1,34 +1,25 @@
 #pragma once
 
 #include "envelope.h"
-#include "maintabview.h"
+#include "xregisterview.h"
 
-#include <QWidget>
-
-class QLabel;
-class QTableView;
-
-// The register page of one envelope in the tab view. For now it shows the envelope's name
-// above an empty register table; a rename re-titles its tab (name padded to 10 characters), and
-// the deletion of its envelope closes and deletes the page.
-class XEnvelopeView final : public QWidget
+// The register page of an envelope: the transactions of the envelope (and, by default, of the
+// envelopes below it) with running balances, the filter buttons, the quick filter and the
+// envelope's balance line. A change of the envelope or of any envelope below it rewrites the
+// balance line; a new name of the envelope re-titles the tab and the label; the deletion of
+// the envelope closes the page.
+class XEnvelopeView final : public XRegisterView
 {
     Q_OBJECT
+
 public:
-    XEnvelopeView(int envelopeId, XViewFilterMode mode, QWidget* parent = nullptr);
+    XEnvelopeView(int id, XViewFilterMode mode, QWidget* parent = nullptr);
 
-    int getId() const { return m_id; }
-    void setFilterMode(XViewFilterMode mode);
-    XViewFilterMode filterMode() const { return m_mode; }
-
-    QTableView* table = nullptr;         // the register table, child of the page
-    QLabel* labelEnvelopeName = nullptr; // child of the page
+    // The name label of the form.
+    QLabel* labelEnvelopeName = nullptr;
 
 public slots:
     void envelopeChanged(qint32 id, EnvelopeChange change);
+    // The heir takes the transactions; the page of the deleted envelope closes.
     void envelopeDeleted(qint32 id, qint32 heirId);
-
-private:
-    int m_id;
-    XViewFilterMode m_mode = 0;
 };

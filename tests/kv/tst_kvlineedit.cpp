@@ -23,6 +23,8 @@ private slots:
     void exactEntryIsLeftAlone();
     void limitWithEmptyListKeepsTheText();
     void limitUsesTextBeforeCursor();
+    void sortedLimitedFieldTakesEveryEntry_data();
+    void sortedLimitedFieldTakesEveryEntry();
 
     void indexOfIsExactAndCaseSensitive();
     void indexOfWithoutCompleter();
@@ -42,16 +44,17 @@ private slots:
 
 private:
     // A shown top-level window holding one field over the given list.
-    KvLineEdit* makeField(const QStringList& list, bool limit, bool show = true);
+    KvLineEdit* makeField(const QStringList& list, bool limit, bool show = true,
+                          bool sorted = false);
 
     QWidget* m_window = nullptr;
 };
 
-KvLineEdit* TestKvLineEdit::makeField(const QStringList& list, bool limit, bool show)
+KvLineEdit* TestKvLineEdit::makeField(const QStringList& list, bool limit, bool show, bool sorted)
 {
     m_window = new QWidget;
     m_window->resize(300, 100);
-    auto* field = new KvLineEdit(list, false, limit, m_window);
+    auto* field = new KvLineEdit(list, sorted, limit, m_window);
     field->setGeometry(10, 10, 200, 24);
     if (show) {
         m_window->show();
@@ -161,6 +164,32 @@ void TestKvLineEdit::limitUsesTextBeforeCursor()
     QCOMPARE(field->cursorPosition(), 2);
 }
 
+void TestKvLineEdit::sortedLimitedFieldTakesEveryEntry_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("lower-case name after upper-case ones") << u"apple"_s;
+    QTest::newRow("lower-case name in the middle") << u"bills"_s;
+    QTest::newRow("upper-case name") << u"Zebra"_s;
+    QTest::newRow("name that differs from another only in case") << u"Bank"_s;
+}
+
+// The account and envelope lists come sorted case-sensitively; a sorted field tells its
+// completer the order is case-insensitive, so it must be, or typing a name is refused.
+void TestKvLineEdit::sortedLimitedFieldTakesEveryEntry()
+{
+    QFETCH(QString, typed);
+    KvLineEdit* field =
+        makeField({u"Bank"_s, u"Zebra"_s, u"apple"_s, u"bank"_s, u"bills"_s}, true, true, true);
+    QTest::keyClicks(field, typed);
+    QCOMPARE(field->text(), typed);
+
+    const QAbstractItemModel* model = field->completer()->model();
+    QStringList order;
+    for (int row = 0; row < model->rowCount(); ++row)
+        order.append(model->index(row, 0).data().toString());
+    QCOMPARE(order, (QStringList{u"apple"_s, u"Bank"_s, u"bank"_s, u"bills"_s, u"Zebra"_s}));
+}
+
 void TestKvLineEdit::indexOfIsExactAndCaseSensitive()
 {
     KvLineEdit field({u"Cash"_s, u"Checking"_s, u"Cash"_s}, false, false, nullptr);
@@ -193,7 +222,9 @@ void TestKvLineEdit::setListReplacesModel()
     QCOMPARE(field.completer(), completer); // the same completer, a new model
     QVERIFY(oldModel.isNull());             // the replaced model is not leaked
     QCOMPARE(completer->model()->rowCount(), 2);
-    QCOMPARE(field.indexOf(u"Three"_s), 1);
+    // Told sorted, the field orders the entries itself.
+    QCOMPARE(field.indexOf(u"Three"_s), 0);
+    QCOMPARE(field.indexOf(u"Two"_s), 1);
     QCOMPARE(field.indexOf(u"One"_s), -1);
 }
 

@@ -1,0 +1,223 @@
+#include "xcompleter.h"
+
+#include "brelvodata.h"
+#include "mainwindowbase.h"
+#include "xindex.h"
+
+#include "xsort.h"
+
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QHash>
+#include <QKeyEvent>
+
+namespace {
+
+// Records asked for ahead of the one being read.
+constexpr int Ahead = 16;
+
+// The record's payee as far as its first zero unit, in place.
+QStringView payeeOf(const XData& record)
+{
+    int length = 0;
+    while (length < XData::TextSize && record.payee[length] != 0)
+        ++length;
+    return QStringView(record.payee, length);
+}
+
+} // namespace
+
+// --- XCompleterItemList ------------------------------------------------------------------
+
+int XCompleterItemList::compare(const QString& a, const QString& b)
+{
+    // QCompleter compares case-insensitively when it searches a case-insensitively sorted
+    // model; the exact comparison only orders texts that it finds equal.
+    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+    return folded != 0 ? folded : QString::compare(a, b, Qt::CaseSensitive);
+}
+
+std::size_t XCompleterItemList::lowerBound(const QString& text) const
+{
+    std::size_t low = 0;
+    std::size_t high = m_items.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (compare(m_items[middle].text, text) < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+bool XCompleterItemList::insert(const XCompleterItem& item)
+{
+    const std::size_t at = lowerBound(item.text);
+    if (at < m_items.size() && m_items[at].text == item.text)
+        return false;
+    m_items.insert(m_items.begin() + std::ptrdiff_t(at), item);
+    return true;
+}
+
+int XCompleterItemList::find(const QString& text) const
+{
+    const std::size_t at = lowerBound(text);
+    return at < m_items.size() && m_items[at].text == text ? m_items[at].xid : -1;
+}
+
+// --- XCompleterFilter --------------------------------------------------------------------
+
+XCompleterFilter::XCompleterFilter(int mode, int id)
+    : m_mode(mode)
+    , m_id(id)
+{
+    const int depth = MainWindowBase::mainWindow->data.settings
+                          .getSetting(BrelvoSettingsBin::App,
+                                      QStringLiteral("XCompleterFilter.autoCompleteDepth"), 12)
+                          .toInt();
+    m_earliest = QDate::currentDate().addMonths(-depth);
+}
+
+bool XCompleterFilter::match(const XData& record) const
+{
+    if (record.kind == XDataType::Free || record.date < m_earliest)
+        return false;
+    if (record.kind == XDataType::ActMultKid || record.kind == XDataType::ActMultKidXfer ||
+        record.kind == XDataType::EnvMultKidXfer)
+        return false;
+    switch (m_mode) {
+    case XCompleterModel::AccountScope:
+        return record.account == m_id;
+    case XCompleterModel::EnvelopeScope:
+        return record.envelope == m_id;
+    default:
+        return true;
+    }
+}
+
+// --- XCompleterModel ---------------------------------------------------------------------
+
+XCompleterModel::XCompleterModel(QObject* parent)
+    : QAbstractListModel(parent)
+{
+}
+
+void XCompleterModel::load(int mode, int id)
+{
+    beginResetModel();
+    m_items.clear();
+    const XManager& store = MainWindowBase::mainWindow->data.xManager;
+    const XCompleterFilter filter(mode, id);
+    // One pass over the store keeps, for each payee, the transaction that the store's date
+    // order puts first when newest first: the one a walk of the window sorted by date,
+    // descending, would meet first. Each record is read once, in store order; texts are
+    // compared in place in the records, which stay put while the list is made.
+    struct Newest
+    {
+        qint32 xid;
+        qint64 day;
+    };
+    QHash<QStringView, Newest> newest;
+    const int count = store.getCount();
+    for (int xid = 0; xid < count; ++xid) {
+        if (xid + Ahead < count)
+            __builtin_prefetch(&store.getXData(xid + Ahead));
+        const XData& record = store.getXData(xid);
+        if (record.deleting || !filter.match(record))
+            continue;
+        const QStringView payee = payeeOf(record);
+        const qint64 day = record.date.toJulianDay();
+        const auto found = newest.find(payee);
+        if (found == newest.end()) {
+            newest.insert(payee, Newest{xid, day});
+        } else if (day > found->day ||
+                   (day == found->day &&
+                    XSort::sortDate::compare(record, store.getXData(found->xid)) > 0)) {
+            *found = Newest{xid, day};
+        }
+    }
+    for (auto it = newest.cbegin(); it != newest.cend(); ++it)
+        m_items.insert(XCompleterItem{it.value().xid, it.key().toString()});
+    endResetModel();
+}
+
+QModelIndex XCompleterModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (parent.isValid() || column != 0 || row < 0 || row >= m_items.size())
+        return QModelIndex();
+    return createIndex(row, column, quintptr(quint32(m_items.at(row).xid)));
+}
+
+int XCompleterModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_items.size();
+}
+
+QVariant XCompleterModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_items.size())
+        return QVariant();
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return m_items.at(index.row()).text;
+    return QVariant();
+}
+
+// --- XCompleter --------------------------------------------------------------------------
+
+XCompleter::XCompleter(QObject* parent)
+    : QCompleter(parent)
+    , m_model(new XCompleterModel(this))
+{
+    setModel(m_model);
+    setModelSorting(QCompleter::CaseInsensitivelySortedModel);
+    setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    setCaseSensitivity(Qt::CaseInsensitive);
+    m_popup = popup();
+    connect(this, qOverload<const QString&>(&QCompleter::activated), this, &XCompleter::activated);
+}
+
+XCompleter::~XCompleter() = default;
+
+void XCompleter::load(Mode mode, int id)
+{
+    m_model->load(mode, id);
+}
+
+void XCompleter::activated(const QString& text)
+{
+    m_navigated = false;
+    const int xid = m_model->find(text);
+    if (xid != -1)
+        emit onSelected(xid);
+}
+
+bool XCompleter::eventFilter(QObject* object, QEvent* event)
+{
+    const bool result = QCompleter::eventFilter(object, event);
+    if (object != m_popup || event->type() != QEvent::KeyPress)
+        return result;
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Escape:
+        m_navigated = false;
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        m_navigated = true;
+        break;
+    case Qt::Key_Tab: {
+        const QModelIndex current = m_popup->currentIndex();
+        if (current.isValid() && m_navigated) {
+            const QString text = current.data(Qt::DisplayRole).toString();
+            m_navigated = false;
+            const int xid = m_model->find(text);
+            if (xid != -1)
+                emit onSelected(xid);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return result;
+}
