@@ -30,26 +30,6 @@ XTableListing::XTableListing(const XTableView& table, const QList<XDataField>& p
         if (table.isDisplayed(c))
             m_shown.append(c);
     }
-    const auto shown = [&table](XDataField field) {
-        return table.isDisplayed(XModel::mapXDataField(field));
-    };
-    for (const XDataField field :
-         {XDataField::Code, XDataField::Date, XDataField::Payee, XDataField::Memo, XDataField::Kind,
-          XDataField::Account, XDataField::Envelope, XDataField::Details, XDataField::AccountStatus,
-          XDataField::EnvelopeStatus}) {
-        if (shown(field))
-            m_csvColumns.append(XModel::mapXDataField(field));
-    }
-    if (exportFlag(u"Export.CombineAmounts"_s, true)) {
-        m_csvColumns.append(AmountColumn);
-    } else {
-        for (const XDataField field : {XDataField::Payment, XDataField::Deposit}) {
-            if (shown(field))
-                m_csvColumns.append(XModel::mapXDataField(field));
-        }
-    }
-    if (exportFlag(u"Export.RunningTotal"_s, false) && shown(XDataField::Balance))
-        m_csvColumns.append(XModel::mapXDataField(XDataField::Balance));
 }
 
 QList<XDataField> XTableListing::displayedFields(const XTableView& table)
@@ -173,10 +153,39 @@ QStringList XTableListing::fields(int row) const
     return result;
 }
 
+const QList<int>& XTableListing::csvColumns() const
+{
+    if (m_csvColumns)
+        return *m_csvColumns;
+    QList<int> columns;
+    const auto shown = [this](XDataField field) {
+        return m_table.isDisplayed(XModel::mapXDataField(field));
+    };
+    for (const XDataField field :
+         {XDataField::Code, XDataField::Date, XDataField::Payee, XDataField::Memo, XDataField::Kind,
+          XDataField::Account, XDataField::Envelope, XDataField::Details, XDataField::AccountStatus,
+          XDataField::EnvelopeStatus}) {
+        if (shown(field))
+            columns.append(XModel::mapXDataField(field));
+    }
+    if (exportFlag(u"Export.CombineAmounts"_s, true)) {
+        columns.append(AmountColumn);
+    } else {
+        for (const XDataField field : {XDataField::Payment, XDataField::Deposit}) {
+            if (shown(field))
+                columns.append(XModel::mapXDataField(field));
+        }
+    }
+    if (exportFlag(u"Export.RunningTotal"_s, false) && shown(XDataField::Balance))
+        columns.append(XModel::mapXDataField(XDataField::Balance));
+    m_csvColumns = columns;
+    return *m_csvColumns;
+}
+
 QStringList XTableListing::csvTitles() const
 {
     QStringList result;
-    for (const int c : m_csvColumns)
+    for (const int c : csvColumns())
         result.append(m_model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
     return result;
 }
@@ -184,7 +193,7 @@ QStringList XTableListing::csvTitles() const
 QStringList XTableListing::csvFields(int row) const
 {
     QStringList result;
-    for (const int c : m_csvColumns) {
+    for (const int c : csvColumns()) {
         if (c == AmountColumn) {
             const XData& record =
                 MainWindowBase::mainWindow->data.xManager.getXData(m_model.getXid(row));

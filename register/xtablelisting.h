@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QList>
 
+#include <optional>
+
 class XModel;
 class XTableView;
 
@@ -43,10 +45,13 @@ public:
 private:
     // The model's text of a listed row in a column.
     QString text(int row, int column) const;
+    // The CSV file's model columns, AmountColumn for the signed amount; read from the settings
+    // the first time they are needed.
+    const QList<int>& csvColumns() const;
 
-    const XTableView& m_table;       // not owned
-    const XModel& m_model;           // not owned
-    QList<XDataField> m_printFields; // the printed columns
-    QList<int> m_shown;              // the shown model columns, in order
-    QList<int> m_csvColumns;         // model columns; AmountColumn for the signed amount
+    const XTableView& m_table;                      // not owned
+    const XModel& m_model;                          // not owned
+    QList<XDataField> m_printFields;                // the printed columns
+    QList<int> m_shown;                             // the shown model columns, in order
+    mutable std::optional<QList<int>> m_csvColumns; // filled by csvColumns()
 };
