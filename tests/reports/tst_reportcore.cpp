@@ -114,7 +114,7 @@ struct SmallBudget
     }
 };
 
-// The report lines as the Parts define them: every record tested against every line.
+// The report lines the plain way: every record tested against every line, its subtree walked.
 QList<std::pair<KvDecimal, KvDecimal>> literalBalances(const BrelvoData& doc,
                                                        const std::vector<AccountBalanceItem>& lines,
                                                        const QDate& asOf)
