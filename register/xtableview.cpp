@@ -5,10 +5,14 @@
 #include "kvlineedit.h"
 #include "mainwindowbase.h"
 #include "prompter.h"
+#include "reportoutput.h"
 #include "xcompleter.h"
 #include "xitem.h"
 #include "xmodel.h"
+#include "xsearchreplacedialog.h"
+#include "xtablelisting.h"
 #include "xviewconfig.h"
+#include "xwebsearch.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -457,7 +461,10 @@ void XTableView::toggleCleared()
     item.setField(field, item.getField(field).toInt() == 1 ? 2 : 1);
 }
 
-void XTableView::onSearchReplace() {}
+void XTableView::onSearchReplace()
+{
+    XSearchReplaceDialog::run(this, m_searchData, document().xManager, m_xModel->getXIndex());
+}
 
 void XTableView::onRefresh()
 {
@@ -467,17 +474,91 @@ void XTableView::onRefresh()
     selectItem(xid, field);
 }
 
-void XTableView::onSearchWWW() {}
+void XTableView::onSearchWWW()
+{
+    const int xid = getSelectedItem();
+    if (xid == -1)
+        return;
+    BrelvoData& doc = document();
+    const QUrl url = XWebSearch::address(doc.settings, doc.xManager.getXData(xid).getPayee());
+    if (url.isValid())
+        Prompter::openUrl(url);
+}
 
-void XTableView::getDocInfo(KvFormWeaver::DocInfo&) {}
+void XTableView::getDocInfo(KvFormWeaver::DocInfo& info)
+{
+    ReportOutput::letterDocInfo(info, XTableListing(*this, m_printFields));
+}
 
-void XTableView::getPageInfo(KvFormWeaver::PageInfo&) {}
+void XTableView::getPageInfo(KvFormWeaver::PageInfo& info)
+{
+    ReportOutput::letterPageInfo(info);
+}
 
-void XTableView::getRectInfo(KvFormWeaver::RectInfo&) {}
+void XTableView::getRectInfo(KvFormWeaver::RectInfo& info)
+{
+    if (info.area == 2)
+        getTableInfo(info);
+    else
+        ReportOutput::letterRectInfo(info, XTableListing(*this, m_printFields));
+}
 
-void XTableView::getTableRectInfo(KvFormWeaver::RectInfo&) {}
+void XTableView::getTableInfo(KvFormWeaver::RectInfo& info)
+{
+    m_printFields = XTableListing::displayedFields(*this);
+    ReportOutput::letterRectInfo(info, XTableListing(*this, m_printFields));
+}
 
-void XTableView::doPrintAction(QAction*) {}
+void XTableView::getTableRectInfo(KvFormWeaver::RectInfo& info)
+{
+    ReportOutput::letterTableRectInfo(info, XTableListing(*this, m_printFields));
+}
+
+void XTableView::doPrintAction(QAction* action)
+{
+    switch (action->data().toInt()) {
+    case 1:
+        reportPrint();
+        break;
+    case 2:
+        reportPreview();
+        break;
+    case 3:
+        reportExport();
+        break;
+    case 4:
+        reportCopy();
+        break;
+    default:
+        break;
+    }
+}
+
+void XTableView::reportPrint()
+{
+    KvFormWeaver weaver;
+    ReportOutput::connectWeaver(weaver, this);
+    ReportOutput::print(weaver, QPageLayout::Portrait, this);
+}
+
+void XTableView::reportPreview()
+{
+    KvFormWeaver weaver;
+    ReportOutput::connectWeaver(weaver, this);
+    ReportOutput::preview(weaver, QPageLayout::Portrait, this);
+}
+
+void XTableView::reportExport()
+{
+    const XTableListing listing(*this, XTableListing::displayedFields(*this));
+    ReportOutput::exportCsv(this, QStringLiteral("XTableView"), QStringLiteral("/ledger.csv"),
+                            [&listing]() -> const ReportRows& { return listing; });
+}
+
+void XTableView::reportCopy()
+{
+    ReportOutput::copy(XTableListing(*this, XTableListing::displayedFields(*this)));
+}
 
 void XTableView::onCompleterSelected()
 {

@@ -99,21 +99,29 @@ public slots:
     void setSortIndicator(int column, Qt::SortOrder order);
     // Reads the settings again and lays the columns out.
     void updateSettings();
-    // Search and replace: not offered yet, does nothing.
+    // Search and replace over the listed transactions with the register's own choices, which
+    // the dialog shows again next time; then how many changed.
     void onSearchReplace();
     // Rebuilds the rows, keeping the selected transaction and field.
     void onRefresh();
-    // Web search of the payee: not offered yet, does nothing.
+    // Opens the web search of the selected transaction's payee in the browser (the engine and
+    // its address from the settings); nothing without a selected transaction or a usable
+    // address.
     void onSearchWWW();
-    // Printing of the listing: not offered yet; the weaver's requests are left unanswered.
+    // The register listing's answers to a form weaver: the letter form, the register's name as
+    // the title, the shown columns as printed columns (collected into printFields each time
+    // the table area is asked for), 64 transactions a page and the page footer.
     void getDocInfo(KvFormWeaver::DocInfo& info);
     void getPageInfo(KvFormWeaver::PageInfo& info);
     void getRectInfo(KvFormWeaver::RectInfo& info);
     void getTableRectInfo(KvFormWeaver::RectInfo& info);
+    // The table area: printFields collected anew, the columns weighted as on screen.
+    void getTableInfo(KvFormWeaver::RectInfo& info);
     // A completing name editor picked an entry: the keyboard focus back to the table.
     void onCompleterSelected();
     // The payee editor picked an earlier transaction: auto-fill the selected one from it.
     void onXCompleterSelected(int xid);
+    // The print menu's entries: 1 print, 2 preview, 3 export, 4 copy; other numbers nothing.
     void doPrintAction(QAction* action);
     // Runs the context menu entry of that number (1 delete, 2 toggle cleared, 3 to 6 a new
     // simple, transfer, account split or envelope split transaction).
@@ -128,6 +136,12 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    // The listing on the letter form through a weaver, in portrait; the CSV file
+    // ("XTableView.ExportFileName", "/ledger.csv"); the clipboard.
+    void reportPrint();
+    void reportPreview();
+    void reportExport();
+    void reportCopy();
     // The column of a field among the model's 14 entries; 0 when absent.
     static int columnOf(XDataField field);
     QString settingsPrefix() const;

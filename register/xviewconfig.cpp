@@ -4,7 +4,9 @@
 #include "kvdatetools.h"
 #include "kvstring.h"
 #include "mainwindowbase.h"
+#include "prompter.h"
 #include "xitem.h"
+#include "xviewconfigdialog.h"
 
 #include <QStringList>
 
@@ -104,9 +106,10 @@ void XViewConfig::setFilterMode(XViewFilterMode filterMode)
     }
 }
 
-bool XViewConfig::edit(QWidget*)
+bool XViewConfig::edit(QWidget* parent)
 {
-    return false;
+    XViewConfigDialog dialog(data, parent);
+    return Prompter::exec(dialog) == QDialog::Accepted;
 }
 
 XSumMode XViewConfig::getSumMode() const

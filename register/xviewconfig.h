@@ -126,8 +126,8 @@ public:
     void setFilterMode(XViewFilterMode filterMode);
     // Every group back to its any choice, the quick filter emptied.
     void reset();
-    // The view filter dialog on the filter record; true when it was accepted, after which the
-    // caller rebuilds the model. No dialog is offered yet: always false, nothing changes.
+    // The view filter dialog on the filter record, run modally through the Prompter; true when
+    // it was accepted, after which the caller rebuilds the model. Cancel changes nothing.
     bool edit(QWidget* parent);
 
     XViewMode getMode() const { return data.mode; }

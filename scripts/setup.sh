@@ -18,7 +18,7 @@ fi
 required_packages=(
     build-essential cmake ninja-build pkg-config git ca-certificates
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev libglx-dev
-    zlib1g-dev openssl fonts-dejavu-core
+    zlib1g-dev openssl fonts-dejavu-core poppler-utils
 )
 optional_packages=(clang libclang-rt-14-dev xvfb xauth imagemagick)
 
