@@ -13,6 +13,7 @@
 #include "ximport.h"
 #include "xitemdialog.h"
 #include "xtableview.h"
+#include "xtemplatelistview.h"
 #include "xtemplatelistwidget.h"
 
 #include <QApplication>
@@ -119,9 +120,6 @@ void MainWindow::initMenu()
     connect(actionOpen_Website, &QAction::triggered, this, &MainWindow::doHelpWebsite);
     connect(actionEnable_All_Messages, &QAction::triggered, this, &MainWindow::doResetMessages);
     connect(actionAbout, &QAction::triggered, this, &MainWindow::doHelpAbout);
-
-    connect(templateListWidget, &XTemplateListWidget::helpRequested, this,
-            &MainWindow::onTemplateHelp);
 }
 
 void MainWindow::initListViews()

@@ -7,6 +7,7 @@
 #include "prompter.h"
 #include "startwizarddialog.h"
 #include "ximport.h"
+#include "xtemplatelistview.h"
 #include "xtemplatelistwidget.h"
 
 #include <QCloseEvent>

@@ -6,6 +6,7 @@
 #include "aplanmodel.h"
 #include "mainwindow.h"
 #include "prompter.h"
+#include "xtemplatelistview.h"
 #include "xtemplatelistwidget.h"
 #include "xtemplatenewdialog.h"
 

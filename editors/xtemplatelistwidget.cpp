@@ -1,35 +1,22 @@
 #include "xtemplatelistwidget.h"
 
-#include "aplandialog.h"
-#include "prompter.h"
-
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
-
-XTemplateListView::XTemplateListView(QWidget* parent)
-    : QWidget(parent)
-{
-}
-
-void XTemplateListView::setBrelvoSettings() {}
-
-void XTemplateListView::onEditAPlan()
-{
-    APlanDialog dialog(this);
-    Prompter::exec(dialog);
-}
+#include "mainwindowbase.h"
+#include "xtemplatelistmodel.h"
+#include "xtemplatelistview.h"
 
 XTemplateListWidget::XTemplateListWidget(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("xTemplateListWidget"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(tr("Templates"), this));
-    view = new XTemplateListView(this);
-    layout->addWidget(view, 1);
-    auto* help = new QPushButton(tr("Help"), this);
-    layout->addWidget(help, 0, Qt::AlignRight);
-    connect(help, &QPushButton::clicked, this, &XTemplateListWidget::helpRequested);
+    setupUi(this);
+    model = new XTemplateListModel(this);
+    view = new XTemplateListView(model, this);
+    templateListLayout->addWidget(view);
+    connect(buttonAddTemplate, &QToolButton::clicked, view, &XTemplateListView::onAddItem);
+    connect(buttonDelTemplate, &QToolButton::clicked, view, &XTemplateListView::onDelItem);
+    connect(buttonEditTemplate, &QToolButton::clicked, view, &XTemplateListView::onEditItem);
+    connect(buttonCloneTemplate, &QToolButton::clicked, view, &XTemplateListView::onCloneItem);
+    connect(buttonCreateXItem, &QToolButton::clicked, view, &XTemplateListView::onCreateXItem);
+    connect(buttonEditAPlan, &QToolButton::clicked, view, &XTemplateListView::onEditAPlan);
+    connect(buttonTemplateHelp, &QToolButton::clicked, MainWindowBase::mainWindow,
+            &MainWindowBase::onTemplateHelp);
 }

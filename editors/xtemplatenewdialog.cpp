@@ -3,20 +3,9 @@
 #include "kvvalidators.h"
 #include "mainwindowbase.h"
 #include "prompter.h"
+#include "xplanfrequency.h"
 
 #include <limits>
-
-namespace {
-
-// The whole number a field holds; 0 when its text is none.
-int fieldNumber(const QLineEdit* edit)
-{
-    bool ok = false;
-    const int value = edit->text().toInt(&ok);
-    return ok ? value : 0;
-}
-
-} // namespace
 
 XTemplateNewDialog::XTemplateNewDialog(const QStringList& names, bool withAmount, QWidget* parent)
     : QDialog(parent)
@@ -63,12 +52,7 @@ void XTemplateNewDialog::onHelpRequested()
 
 void XTemplateNewDialog::updateFrequency()
 {
-    labelFrequency->setText(fieldNumber(editCount) == 1 ? tr("time, every") : tr("times, every"));
-    const bool one = fieldNumber(editPeriod) == 1;
-    const QStringList units = one ? QStringList{tr("Day"), tr("Week"), tr("Month"), tr("Year")}
-                                  : QStringList{tr("Days"), tr("Weeks"), tr("Months"), tr("Years")};
-    for (int i = 0; i < units.size() && i < cbSpan->count(); ++i)
-        cbSpan->setItemText(i, units.at(i));
+    wordPlanFrequency(labelFrequency, cbSpan, editCount, editPeriod);
 }
 
 void XTemplateNewDialog::accept()
@@ -90,8 +74,8 @@ void XTemplateNewDialog::accept()
     t.payee = text;
     t.amount = KvDecimal(editAmount->text());
     t.inPlan = true;
-    t.count = fieldNumber(editCount);
-    t.period = fieldNumber(editPeriod);
+    t.count = planNumber(editCount);
+    t.period = planNumber(editPeriod);
     const int span = cbSpan->currentIndex();
     if (span >= 0 && span <= 3)
         t.span = span;

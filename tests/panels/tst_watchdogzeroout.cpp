@@ -9,7 +9,8 @@
 #include "xfilter.h"
 #include "xitemdialog.h"
 
-#include <QPlainTextEdit>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QtTest>
 
 #include <optional>
@@ -85,6 +86,9 @@ private:
     QList<bool> m_answers;           // Ok (true) or Cancel for the next messages; Ok when empty
     bool m_silence = false;          // tick "Stop showing this message." before Ok
     std::optional<XTemplate> m_seen; // the transfer shown in the transaction dialog
+    // The transaction dialog showed the transfer as a new "Multiple Envelope Transfer" that
+    // cannot move through a register: Previous, Next, Clone and New off, "Save && &New" hidden.
+    bool m_standalone = false;
 };
 
 void TestWatchdogZeroOut::initTestCase()
@@ -110,6 +114,7 @@ void TestWatchdogZeroOut::init()
     m_answers.clear();
     m_silence = false;
     m_seen.reset();
+    m_standalone = false;
 }
 
 void TestWatchdogZeroOut::cleanup()
@@ -332,11 +337,14 @@ void TestWatchdogZeroOut::scriptZeroOut(const QDate& date, const QString& target
         return int(QDialog::Accepted);
     });
     m_dialogs->on<XItemDialog>([this, confirm](XItemDialog& d) {
-        m_seen.emplace();
-        m_seen->payee = d.details->toPlainText();
+        m_seen = d.getTemplate();
+        m_standalone = d.xType->currentText() == u"Multiple Envelope Transfer"_s &&
+                       !d.buttonPrev->isEnabled() && !d.buttonNext->isEnabled() &&
+                       !d.buttonClone->isEnabled() && !d.buttonNew->isEnabled() &&
+                       d.buttonBox->button(QDialogButtonBox::Ok)->isHidden();
         if (!confirm)
             return int(QDialog::Rejected);
-        d.accept();
+        d.onClose();
         return d.result();
     });
 }
@@ -359,7 +367,8 @@ void TestWatchdogZeroOut::zeroOutBooksAfterConfirmation()
     QCOMPARE(data().xManager.getTotal(XFilterEnvelope(id(u"A"_s))), KvDecimal());
     QCOMPARE(envelope(u"C"_s).getBalance(), KvDecimal::fromCount(2700));
     QVERIFY(data().isValid());
-    QVERIFY(m_seen->payee.contains(u"Multiple Envelope Transfer"_s));
+    QCOMPARE(m_seen->type, XTemplateType::EnvMult);
+    QVERIFY(m_standalone);
 }
 
 void TestWatchdogZeroOut::zeroOutRefusesTargetInsideSelection_data()
@@ -417,17 +426,16 @@ void TestWatchdogZeroOut::allZeroStillOpensDialog()
     scriptZeroOut(QDate(2024, 4, 30), u"A"_s);
     m_view->onZeroEnvelopes();
     QVERIFY(m_dialogs->shown.contains(u"XItemDialog"_s));
-    QVERIFY(m_seen->payee.contains(u"Amount: 0.00"_s));
+    QCOMPARE(m_seen->amount, KvDecimal());
 }
 
 void TestWatchdogZeroOut::transactionDialogValidatesAndBooksOnce()
 {
-    XTemplate bad;
-    bad.type = XTemplateType::EnvMult;
-    bad.envelope = 999;
-    bad.date = QDate(2024, 4, 30);
+    // A line back into the envelope the transfer takes from is refused.
+    XTemplate bad = EnvelopeListView::zeroOutTransfer({{id(u"C"_s), KvDecimal::fromCount(250)}},
+                                                      id(u"C"_s), QDate(2024, 4, 30));
     XItemDialog refused(bad, nullptr);
-    refused.accept();
+    refused.onClose();
     QCOMPARE(refused.result(), int(QDialog::Rejected));
     QCOMPARE(m_prompter->titles(), QStringList{u"Transaction Error"_s});
     QCOMPARE(data().xManager.getCount(), 0);
@@ -435,11 +443,12 @@ void TestWatchdogZeroOut::transactionDialogValidatesAndBooksOnce()
     QList<ZeroOut> entries{{id(u"C"_s), KvDecimal::fromCount(250)}};
     XTemplate transfer = EnvelopeListView::zeroOutTransfer(entries, id(u"A"_s), QDate(2024, 4, 30));
     const XTemplate copy = transfer;
+    QSignalSpy created(&data().xManager, &XManager::xItemCreated);
     XItemDialog dialog(transfer, nullptr);
-    dialog.accept();
-    dialog.accept();
+    dialog.onClose();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(data().xManager.getCount(), 2); // the split and its one line
+    QCOMPARE(created.size(), 2); // the split and its one line, once
+    QCOMPARE(data().xManager.getCount(), 2);
     QCOMPARE(envelope(u"C"_s).getBalance(), KvDecimal::fromCount(-250));
     QCOMPARE(envelope(u"A"_s).getBalance(), KvDecimal::fromCount(250));
     QVERIFY(transfer == copy);
