@@ -1,10 +1,13 @@
 #include "editorfixture.h"
 #include "kvdatetools.h"
+#include "xaccountview.h"
+#include "xenvelopeview.h"
 #include "xitemdialog.h"
 #include "xtemplatemultmodel.h"
 #include "xtemplatemultview.h"
 
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <functional>
@@ -40,6 +43,14 @@ void addLine(XItemDialog& d, bool accountSplit, const QString& target, const QSt
 }
 
 using Fill = std::function<void(XItemDialog&)>;
+
+// The amount of a register page's balance line, as shown.
+QString shownBalance(const XRegisterView& page)
+{
+    QTextDocument text;
+    text.setHtml(page.balanceText());
+    return text.toPlainText().section(u": "_s, 1);
+}
 
 } // namespace
 
@@ -135,6 +146,13 @@ void TestEditorsRoundTrip::enteredSavedAndReopened()
     f->openRegister(accountRegister ? XViewMode::Account : XViewMode::Envelope,
                     accountRegister ? f->checking : f->food);
     const int before = f->model->listedCount();
+    // A register page of every account and envelope stays open while the dialog saves.
+    QWidget pages;
+    const std::vector<XAccountView*> accountPages{new XAccountView(f->checking, 0, &pages),
+                                                  new XAccountView(f->savings, 0, &pages)};
+    const std::vector<XEnvelopeView*> envelopePages{new XEnvelopeView(f->food, 0, &pages),
+                                                    new XEnvelopeView(f->groceries, 0, &pages),
+                                                    new XEnvelopeView(f->rent, 0, &pages)};
 
     int saved = -1;
     XTableView::setItemDialogRunner(
@@ -152,6 +170,14 @@ void TestEditorsRoundTrip::enteredSavedAndReopened()
     QVERIFY(saved != -1);
     // A split can list a line beside its own row (Groceries lies below Food).
     QVERIFY(f->model->listedCount() > before);
+    for (const XAccountView* page : accountPages) {
+        const Account* account = f->data().accountList.getAccountById(page->getId());
+        QCOMPARE(shownBalance(*page), account->getBalance().toString(1));
+    }
+    for (const XEnvelopeView* page : envelopePages) {
+        const Envelope* envelope = f->data().envelopeList.getEnvelopeById(page->getId());
+        QCOMPARE(shownBalance(*page), envelope->getBalance().toString(1));
+    }
     const XTemplate entered(f->store().getXItem(saved));
     QCOMPARE(entered.type, XTemplateType(type));
     QCOMPARE(entered.amount, KvDecimal::fromCount(amount));
