@@ -4,18 +4,15 @@
 #include "aplanmodel.h"
 #include "aplanview.h"
 #include "mainwindowbase.h"
-#include "printpreviewdialog.h"
 #include "prompter.h"
+#include "reportoutput.h"
 
 #include <QAction>
 #include <QClipboard>
-#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLocale>
 #include <QMenu>
-#include <QPrinter>
 #include <QSaveFile>
 #include <QScreen>
 #include <QTextStream>
@@ -252,33 +249,18 @@ void APlanDialog::doPrintAction(QAction* action)
     }
 }
 
-void APlanDialog::connectWeaver(KvFormWeaver& weaver)
-{
-    connect(&weaver, &KvFormWeaver::getDocInfo, this, &APlanDialog::getDocInfo,
-            Qt::DirectConnection);
-    connect(&weaver, &KvFormWeaver::getPageInfo, this, &APlanDialog::getPageInfo,
-            Qt::DirectConnection);
-    connect(&weaver, &KvFormWeaver::getRectInfo, this, &APlanDialog::getRectInfo,
-            Qt::DirectConnection);
-    connect(&weaver, &KvFormWeaver::getTableRectInfo, this, &APlanDialog::getTableRectInfo,
-            Qt::DirectConnection);
-}
-
 void APlanDialog::reportPrint()
 {
     KvFormWeaver weaver;
-    connectWeaver(weaver);
-    QPrinter printer(QPrinter::PrinterResolution);
-    printer.setPageOrientation(QPageLayout::Portrait);
-    weaver.print(1, printer, this);
+    ReportOutput::connectWeaver(weaver, this);
+    ReportOutput::print(weaver, QPageLayout::Portrait, this);
 }
 
 void APlanDialog::reportPreview()
 {
     KvFormWeaver weaver;
-    connectWeaver(weaver);
-    PrintPreviewDialog preview(weaver, QPageLayout::Portrait, this);
-    Prompter::exec(preview);
+    ReportOutput::connectWeaver(weaver, this);
+    ReportOutput::preview(weaver, QPageLayout::Portrait, this);
 }
 
 QList<QStringList> APlanDialog::planLines() const
@@ -365,8 +347,7 @@ void APlanDialog::getPageInfo(KvFormWeaver::PageInfo& info)
 void APlanDialog::getRectInfo(KvFormWeaver::RectInfo& info)
 {
     info.type = 0;
-    info.fontFamily =
-        settingsStore().getSetting(App, u"AppSettings.reportFont"_s, u"Helvetica"_s).toString();
+    info.fontFamily = ReportOutput::reportFont();
     info.flags = 0;
     switch (info.area) {
     case 1:
@@ -387,10 +368,7 @@ void APlanDialog::getRectInfo(KvFormWeaver::RectInfo& info)
         break;
     case 3:
         info.type = 1;
-        info.text =
-            tr("Page %1, %2")
-                .arg(info.page)
-                .arg(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+        info.text = ReportOutput::footer(info.page);
         info.flags = 2;
         break;
     default:

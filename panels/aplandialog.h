@@ -89,8 +89,6 @@ public slots:
     void onHelpRequested();
 
 private:
-    // Connects the weaver's requests to this dialog's answers.
-    void connectWeaver(KvFormWeaver& weaver);
     // Opens the menu at the lower right corner of the button.
     void popUp(QMenu& menu, QToolButton* button);
 

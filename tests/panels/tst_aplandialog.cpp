@@ -4,11 +4,11 @@
 #include "aplanview.h"
 #include "planfixture.h"
 #include "printpreviewdialog.h"
+#include "reportdates.h"
 #include "xtemplatenewdialog.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QLocale>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -88,6 +88,8 @@ void TestAPlanDialog::init()
 {
     clearAppSettings();
     m_window = std::make_unique<MainWindowBase>();
+    doc().settings.setSetting(BrelvoSettingsBin::App, u"AppSettings.reportFont"_s,
+                              u"DejaVu Sans"_s);
     m_prompter = std::make_unique<ScriptedPrompter>();
     m_actions = std::make_unique<QObject>();
     plan::build(doc());
@@ -143,7 +145,7 @@ QString TestAPlanDialog::weaverDump()
     KvFormWeaver::DocInfo docInfo;
     dialog.getDocInfo(docInfo);
     lines.append(u"pages %1"_s.arg(docInfo.pageCount));
-    const QString today = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    const QString today = ReportDates::format(ReportDates::today());
     const auto colour = [](const QColor& c) {
         return c.isValid() ? c.name() : u"none"_s;
     };
