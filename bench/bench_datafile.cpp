@@ -12,6 +12,7 @@
 //
 // Usage: bench_datafile [transactions] [folder]   (default 1000000, the temporary folder)
 
+#include "benchstart.h"
 #include "budgetgenerator.h"
 #include "residentmemory.h"
 
@@ -70,11 +71,7 @@ void writeDurably(const QString& path, const QByteArray& bytes)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    int transactions = DefaultTransactions;
-    if (argc > 1)
-        transactions = std::max(1, QString::fromLocal8Bit(argv[1]).toInt());
+    const int transactions = startBenchmark(argc, argv, DefaultTransactions);
     QTemporaryDir dir(argc > 2 ? QString::fromLocal8Bit(argv[2]) + u"/bench-XXXXXX"_s
                                : QDir::tempPath() + u"/bench-XXXXXX"_s);
     if (!dir.isValid()) {

@@ -12,6 +12,7 @@
 //
 // Usage: bench_import [transactions]   (default 500000)
 
+#include "benchstart.h"
 #include "budgetgenerator.h"
 #include "residentmemory.h"
 
@@ -158,10 +159,7 @@ std::unique_ptr<Prepared> prepare(int transactions, std::vector<XImportItem> fir
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    int transactions = DefaultBudget;
-    if (argc > 1)
-        transactions = std::max(1, QString::fromLocal8Bit(argv[1]).toInt());
+    const int transactions = startBenchmark(argc, argv, DefaultBudget);
     // Month-first dates, as the statements are written.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 

@@ -6,6 +6,7 @@
 //
 // Usage: bench_model [transactions]   (default 1000000)
 
+#include "benchstart.h"
 #include "budgetgenerator.h"
 
 #include "xfilter.h"
@@ -32,11 +33,7 @@ public:
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    // Each figure shows as soon as it is measured, also when the output goes to a file.
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    int transactions = DefaultTransactions;
-    if (argc > 1)
-        transactions = std::max(1, QString::fromLocal8Bit(argv[1]).toInt());
+    const int transactions = startBenchmark(argc, argv, DefaultTransactions);
 
     const qint64 baselineKiB = peakResidentKiB();
     std::printf("peak resident memory before the model: %lld kB\n", baselineKiB);

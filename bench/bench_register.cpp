@@ -7,6 +7,7 @@
 //
 // Usage: bench_register [transactions]   (default 1000000)
 
+#include "benchstart.h"
 #include "budgetgenerator.h"
 #include "residentmemory.h"
 
@@ -56,13 +57,9 @@ double yardstick(const XManager& store, const XIndex& index)
 
 int main(int argc, char* argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
+    useOffscreenUnlessChosen();
     QApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    int transactions = DefaultTransactions;
-    if (argc > 1)
-        transactions = std::max(1, QString::fromLocal8Bit(argv[1]).toInt());
+    const int transactions = startBenchmark(argc, argv, DefaultTransactions);
 
     MainWindow window;
     window.resize(1400, 900);

@@ -10,6 +10,7 @@
 //
 // Usage: bench_reports [transactions]   (default 1000000)
 
+#include "benchstart.h"
 #include "budgetgenerator.h"
 
 #include "accountbalancedialog.h"
@@ -62,14 +63,9 @@ void report(const char* what, const Timing& refresh, const Timing& pass)
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
+    useOffscreenUnlessChosen();
     QApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    int transactions = DefaultTransactions;
-    if (argc > 1)
-        transactions = std::max(1, QString::fromLocal8Bit(argv[1]).toInt());
+    const int transactions = startBenchmark(argc, argv, DefaultTransactions);
 
     MainWindowBase window;
     BrelvoData& data = window.data;

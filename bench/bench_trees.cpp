@@ -10,6 +10,7 @@
 //
 // Usage: bench_trees [transactions]   (default 1000000)
 
+#include "benchstart.h"
 #include "budgetgenerator.h"
 
 #include "accountlistmodel.h"
@@ -91,14 +92,9 @@ void layOutAndPaint(QTreeView* view)
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
+    useOffscreenUnlessChosen();
     QApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    int transactions = DefaultTransactions;
-    if (argc > 1)
-        transactions = std::max(1, QString::fromLocal8Bit(argv[1]).toInt());
+    const int transactions = startBenchmark(argc, argv, DefaultTransactions);
 
     MainWindowBase window;
     BrelvoData& data = window.data;
