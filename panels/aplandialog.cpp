@@ -251,16 +251,12 @@ void APlanDialog::doPrintAction(QAction* action)
 
 void APlanDialog::reportPrint()
 {
-    KvFormWeaver weaver;
-    ReportOutput::connectWeaver(weaver, this);
-    ReportOutput::print(weaver, QPageLayout::Portrait, this);
+    ReportOutput::print(this, QPageLayout::Portrait);
 }
 
 void APlanDialog::reportPreview()
 {
-    KvFormWeaver weaver;
-    ReportOutput::connectWeaver(weaver, this);
-    ReportOutput::preview(weaver, QPageLayout::Portrait, this);
+    ReportOutput::preview(this, QPageLayout::Portrait);
 }
 
 QList<QStringList> APlanDialog::planLines() const

@@ -536,16 +536,12 @@ void XTableView::doPrintAction(QAction* action)
 
 void XTableView::reportPrint()
 {
-    KvFormWeaver weaver;
-    ReportOutput::connectWeaver(weaver, this);
-    ReportOutput::print(weaver, QPageLayout::Portrait, this);
+    ReportOutput::print(this, QPageLayout::Portrait);
 }
 
 void XTableView::reportPreview()
 {
-    KvFormWeaver weaver;
-    ReportOutput::connectWeaver(weaver, this);
-    ReportOutput::preview(weaver, QPageLayout::Portrait, this);
+    ReportOutput::preview(this, QPageLayout::Portrait);
 }
 
 void XTableView::reportExport()

@@ -35,18 +35,14 @@ void ReportDialog::onSelectNone()
 
 void ReportDialog::onPrint()
 {
-    KvFormWeaver weaver;
     initReport();
-    ReportOutput::connectWeaver(weaver, this);
-    ReportOutput::print(weaver, orientation(), this);
+    ReportOutput::print(this, orientation());
 }
 
 void ReportDialog::onPreview()
 {
-    KvFormWeaver weaver;
     initReport();
-    ReportOutput::connectWeaver(weaver, this);
-    ReportOutput::preview(weaver, orientation(), this);
+    ReportOutput::preview(this, orientation());
 }
 
 void ReportDialog::onCopy()

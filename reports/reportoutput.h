@@ -54,6 +54,22 @@ public:
     // Runs the print preview over the weaver, through the Prompter.
     static void preview(KvFormWeaver& weaver, QPageLayout::Orientation orientation,
                         QWidget* parent);
+    // The same over a weaver connected to the client's four answers; the client, a widget,
+    // is the parent of the dialogs.
+    template <class Client>
+    static void print(Client* client, QPageLayout::Orientation orientation)
+    {
+        KvFormWeaver weaver;
+        connectWeaver(weaver, client);
+        print(weaver, orientation, client);
+    }
+    template <class Client>
+    static void preview(Client* client, QPageLayout::Orientation orientation)
+    {
+        KvFormWeaver weaver;
+        connectWeaver(weaver, client);
+        preview(weaver, orientation, client);
+    }
 
     // The letter form's answers for a single-table report: every page has the form
     // ":/Forms/letter.svg"; area 1 the title (bold, centred), area 2 the table (65 rows, column
