@@ -11,6 +11,7 @@ namespace Kv::detail {
 // built-in functions; no variables, constants, control structures, assignments or strings).
 // Returns whether it compiled; when it did and value is not null, stores its value there.
 // value is left untouched when the text does not compile.
-bool compileExpression(const std::string& utf8, double* value);
+__attribute__((visibility("default"))) bool compileExpression(const std::string& utf8,
+                                                              double* value);
 
 } // namespace Kv::detail
