@@ -146,9 +146,11 @@ public:
     int searchReplace(const XIndex& index, const XSearchReplaceData& data);
 
     // Rebuilds the index: the records the filter accepts (records being deleted left out), in
-    // xid order, then sorted and summed as resortXIndex does.
+    // xid order, then sorted and summed as resortXIndex does. expected, a guess at how many
+    // records the filter accepts, only saves the index's working arrays from regrowing.
     void refreshXIndex(XIndex& index, XSumMode mode, const XFilter& filter,
-                       const XSortInfo& sortInfo, const XSortContext& context);
+                       const XSortInfo& sortInfo, const XSortContext& context,
+                       std::size_t expected = 0);
     // Sorts the entries by sortInfo with the register comparators, then re-sums them.
     void resortXIndex(XIndex& index, XSumMode mode, const XSortInfo& sortInfo,
                       const XSortContext& context);

@@ -11,9 +11,10 @@
 #include <algorithm>
 
 void XManager::refreshXIndex(XIndex& index, XSumMode mode, const XFilter& filter,
-                             const XSortInfo& sortInfo, const XSortContext& context)
+                             const XSortInfo& sortInfo, const XSortContext& context,
+                             std::size_t expected)
 {
-    XSort::build(*this, m_records, index.items(), mode, filter, sortInfo, context);
+    XSort::build(*this, m_records, index.items(), mode, filter, sortInfo, context, expected);
 }
 
 void XManager::resortXIndex(XIndex& index, XSumMode mode, const XSortInfo& sortInfo,

@@ -229,10 +229,10 @@ void sortAndSum(const XManager& store, const KvChunkyVector<XData>& records,
 
 // Fills items with the records the filter accepts (records being deleted left out), sorted by
 // sortInfo and summed as sortAndSum does; the records are read in one pass, in xid order.
-// records are the store's own.
+// records are the store's own; expected is a guess at how many the filter accepts.
 void build(const XManager& store, const KvChunkyVector<XData>& records,
            std::vector<XIndexItem>& items, XSumMode mode, const XFilter& filter,
-           const XSortInfo& sortInfo, const XSortContext& context);
+           const XSortInfo& sortInfo, const XSortContext& context, std::size_t expected = 0);
 
 // The running sums in the present order, as XManager::resumXIndex describes.
 // Throws "XID out of range" for an entry naming no record.

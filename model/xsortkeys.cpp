@@ -595,10 +595,11 @@ void sortAndSum(const XManager& store, const KvChunkyVector<XData>& records,
 
 void build(const XManager& store, const KvChunkyVector<XData>& records,
            std::vector<XIndexItem>& items, XSumMode mode, const XFilter& filter,
-           const XSortInfo& sortInfo, const XSortContext& context)
+           const XSortInfo& sortInfo, const XSortContext& context, std::size_t expected)
 {
     items.clear();
     const std::size_t count = records.size();
+    expected = std::min(std::max(expected, items.capacity()), count);
     auto visit = [&records, &filter, count](const auto& textOf, auto&& fn) {
         for (std::size_t xid = 0; xid < count; ++xid) {
             if (xid + Ahead < count) {
@@ -612,6 +613,7 @@ void build(const XManager& store, const KvChunkyVector<XData>& records,
     };
     const bool textKey = sortInfo.field == XDataField::Memo || sortInfo.field == XDataField::Payee;
     if (!hasComparator(sortInfo.field) || textKey) {
+        items.reserve(expected);
         visit([](const XData*) -> const char16_t* { return nullptr; },
               [&items](qint32 xid, const XData&, std::size_t) {
                   items.push_back({xid, KvDecimal()});
@@ -622,7 +624,7 @@ void build(const XManager& store, const KvChunkyVector<XData>& records,
         return;
     }
     // The filter's pass and the making of the keys share one read of each record.
-    sortBy(store, records, visit, 0, items, mode, sortInfo, context, nullptr);
+    sortBy(store, records, visit, expected, items, mode, sortInfo, context, nullptr);
 }
 
 } // namespace XSort

@@ -121,8 +121,12 @@ void XCompleterModel::load(int mode, int id)
     QHash<QStringView, Newest> newest;
     const int count = store.getCount();
     for (int xid = 0; xid < count; ++xid) {
-        if (xid + Ahead < count)
-            __builtin_prefetch(&store.getXData(xid + Ahead));
+        if (xid + Ahead < count) {
+            // The fields the filter reads can straddle two cache lines: ask for both.
+            const char* ahead = reinterpret_cast<const char*>(&store.getXData(xid + Ahead));
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + offsetof(XData, code) - 1);
+        }
         const XData& record = store.getXData(xid);
         if (record.deleting || !filter.match(record))
             continue;

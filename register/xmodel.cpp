@@ -497,9 +497,10 @@ void XModel::build()
     XNodeIndex& nodeIndex = XNodeIndex::of(m_document);
     // A register of a few nodes reads only their records; a large one reads the whole store
     // in order, which costs less than gathering a good part of it.
-    if (nodeIndex.entries(accounts, nodes) * 8 >= std::size_t(store.getCount())) {
+    const std::size_t entries = nodeIndex.entries(accounts, nodes);
+    if (entries * 8 >= std::size_t(store.getCount())) {
         store.refreshXIndex(m_xIndex, m_config.getSumMode(), m_config, m_config.getSortInfo(),
-                            sortContext());
+                            sortContext(), entries);
         return;
     }
     std::vector<qint32> xids;
