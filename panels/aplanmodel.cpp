@@ -496,6 +496,22 @@ void APlanModel::save()
 void APlanModel::saveRows()
 {
     EnvelopeList& envelopes = document().envelopeList;
+    // Renames onto names no envelope has come first, repeated while one frees a name another
+    // row wants, so that what a name finds does not depend on the order of the rows: a row
+    // renamed away gives its old name up to a new row, and a chain of renames (Food to Fun,
+    // Fun to Travel) renames every envelope in it. Each envelope is renamed at most once.
+    std::set<int> renamed;
+    for (bool again = true; again;) {
+        again = false;
+        for (const Item& item : std::as_const(items)) {
+            if (item.name.isEmpty() || item.envelopeId == -1 || renamed.count(item.envelopeId) ||
+                envelopes.envelopeExists(item.name))
+                continue;
+            envelopes.getEnvelopeById(item.envelopeId)->setField(EnvelopeField::Name, item.name);
+            renamed.insert(item.envelopeId);
+            again = true;
+        }
+    }
     for (Item& item : items) {
         if (item.name.isEmpty())
             continue;

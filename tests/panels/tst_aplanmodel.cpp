@@ -473,6 +473,24 @@ void TestAPlanModel::save_data()
             << QStringList{u"Food"_s, u"Fun"_s, u"Rent"_s}
             << u"-> Savings 40.00; Food 150.00; Fun 50.00; Rent 100.00; = 340.00"_s
             << u"Food 24.00; Rent 12.00; = 36.00"_s << all;
+        QTest::addRow("a renamed envelope's old name on a new row%s", suffix)
+            << QStringList{u"Food>Groceries"_s, u"+Food"_s} << order
+            << QStringList{u"Food"_s, u"Fun"_s, u"Groceries"_s, u"Rent"_s}
+            << u"-> Savings 40.00; Fun 50.00; Groceries 100.00; Rent 150.00; = 340.00"_s
+            << u"Groceries 12.00; Rent 24.00; = 36.00"_s
+            << QStringList{u"Food"_s, u"Fun"_s, u"Groceries"_s, u"Rent"_s, u"Spare"_s};
+        QTest::addRow("renamed onto a name another row gives up%s", suffix)
+            << QStringList{u"Food>Fun"_s, u"Fun>Travel"_s} << order
+            << QStringList{u"Fun"_s, u"Rent"_s, u"Travel"_s}
+            << u"-> Savings 40.00; Fun 100.00; Rent 150.00; Travel 50.00; = 340.00"_s
+            << u"Fun 12.00; Rent 24.00; = 36.00"_s
+            << QStringList{u"Fun"_s, u"Rent"_s, u"Spare"_s, u"Travel"_s};
+        QTest::addRow("a chain of renames under a new row%s", suffix)
+            << QStringList{u"Rent>Fun"_s, u"Fun>Food"_s, u"Food>Groceries"_s, u"+Rent"_s} << order
+            << QStringList{u"Food"_s, u"Fun"_s, u"Groceries"_s, u"Rent"_s}
+            << u"-> Savings 40.00; Food 50.00; Fun 150.00; Groceries 100.00; = 340.00"_s
+            << u"Fun 24.00; Groceries 12.00; = 36.00"_s
+            << QStringList{u"Food"_s, u"Fun"_s, u"Groceries"_s, u"Rent"_s, u"Spare"_s};
     }
     QTest::newRow("a new name renames the envelope")
         << QStringList{u"Food>Groceries"_s} << asc
