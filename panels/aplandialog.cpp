@@ -231,22 +231,7 @@ void APlanDialog::doRemoveMenu(QAction* action)
 
 void APlanDialog::doPrintAction(QAction* action)
 {
-    switch (action->data().toInt()) {
-    case 1:
-        reportPrint();
-        break;
-    case 2:
-        reportPreview();
-        break;
-    case 3:
-        reportExport();
-        break;
-    case 4:
-        reportCopy();
-        break;
-    default:
-        break;
-    }
+    ReportOutput::runPrintMenuEntry(this, action->data().toInt());
 }
 
 void APlanDialog::reportPrint()

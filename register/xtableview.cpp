@@ -516,22 +516,7 @@ void XTableView::getTableRectInfo(KvFormWeaver::RectInfo& info)
 
 void XTableView::doPrintAction(QAction* action)
 {
-    switch (action->data().toInt()) {
-    case 1:
-        reportPrint();
-        break;
-    case 2:
-        reportPreview();
-        break;
-    case 3:
-        reportExport();
-        break;
-    case 4:
-        reportCopy();
-        break;
-    default:
-        break;
-    }
+    ReportOutput::runPrintMenuEntry(this, action->data().toInt());
 }
 
 void XTableView::reportPrint()

@@ -136,6 +136,9 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    // Runs the print menu's entries below.
+    friend class ReportOutput;
+
     // The listing on the letter form through a weaver, in portrait; the CSV file
     // ("XTableView.ExportFileName", "/ledger.csv"); the clipboard.
     void reportPrint();

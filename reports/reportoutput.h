@@ -71,6 +71,29 @@ public:
         preview(weaver, orientation, client);
     }
 
+    // Runs a listing's print menu entry on its owner: 1 reportPrint, 2 reportPreview,
+    // 3 reportExport, 4 reportCopy; other numbers do nothing.
+    template <class Owner>
+    static void runPrintMenuEntry(Owner* owner, int entry)
+    {
+        switch (entry) {
+        case 1:
+            owner->reportPrint();
+            break;
+        case 2:
+            owner->reportPreview();
+            break;
+        case 3:
+            owner->reportExport();
+            break;
+        case 4:
+            owner->reportCopy();
+            break;
+        default:
+            break;
+        }
+    }
+
     // The letter form's answers for a single-table report: every page has the form
     // ":/Forms/letter.svg"; area 1 the title (bold, centred), area 2 the table (65 rows, column
     // and row lines, a black hairline, the report's weights), area 3 the page footer
