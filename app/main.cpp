@@ -42,8 +42,8 @@ int main(int argc, char** argv)
                 return QCoreApplication::exec();
             });
         }
-        // Leaving the scope detaches from the block and drops the lock, then the argument
-        // list and the application object go, before the logger.
+        // Leaving the scope removes the block this process made and drops the lock, then the
+        // argument list and the application object go, before the logger.
     }
     // Qt may still report during static destruction; it must not reach a logger that is gone.
     qInstallMessageHandler(nullptr);

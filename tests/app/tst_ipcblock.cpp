@@ -1,43 +1,30 @@
+#include "capturedlog.h"
 #include "ipcblock.h"
+#include "rawblock.h"
 
 #include <QDir>
-#include <QSharedMemory>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cstring>
 #include <memory>
+#include <vector>
 
-#ifdef Q_OS_UNIX
 #include <unistd.h>
-#endif
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The block as another process sees it: the raw command and the whole path field.
-struct RawBlock
-{
-    qint32 command = 0;
-    QString field; // all 1024 units, zeros included
-};
-
-RawBlock readRaw(const QString& key)
-{
-    QSharedMemory block(key);
-    if (!block.attach(QSharedMemory::ReadOnly))
-        return {-999, {}};
-    RawBlock raw;
-    const auto* data = static_cast<const char*>(block.constData());
-    std::memcpy(&raw.command, data, sizeof(qint32));
-    raw.field = QString(reinterpret_cast<const QChar*>(data + 4), IpcBlock::pathUnits);
-    return raw;
-}
-
 QString absolutePathOfLength(qsizetype length)
 {
     return u"/"_s + QString(length - 1, u'p');
+}
+
+// A user id that is not the test's own.
+uid_t otherUser()
+{
+    return ::geteuid() == 65534 ? 65533 : 65534;
 }
 
 } // namespace
@@ -52,7 +39,7 @@ private slots:
     void cleanup();
 
     void keyIsPerUser();
-    void lockFileLiesInRuntimeFolder();
+    void filesLieInRuntimeFolder();
 
     void postThenTake_data();
     void postThenTake();
@@ -64,18 +51,26 @@ private slots:
     void badCommandIsCleared_data();
     void badCommandIsCleared();
     void readerStopsAtEndOfPathField();
-    void tooSmallBlockIsLeftAlone();
 
     void onlyOneFirstInstance();
-    void firstInstanceClearsLeftOverBlock();
+    void firstInstanceReplacesLeftOverBlock();
+    void blockAtPublicNameIsNotUsed_data();
+    void blockAtPublicNameIsNotUsed();
+    void unsafeBlockIsLeftAlone_data();
+    void unsafeBlockIsLeftAlone();
+    void stuckLockEndsHandOver();
+    void secondBesideFirstWithoutBlockRunsAlone();
 
 private:
     bool claim();
-    bool createRaw(QSharedMemory& block, qsizetype size);
+    // Publishes objects of the test's own in place of the first instance's block, and removes
+    // them after the test.
+    void plant(const IpcBlock::SystemIds& ids);
 
     QTemporaryDir m_runtime;
     QString m_key;
     std::unique_ptr<IpcBlock> m_owner;
+    std::vector<IpcBlock::SystemIds> m_planted;
     int m_serial = 0;
 };
 
@@ -83,7 +78,7 @@ void TestIpcBlock::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_runtime.isValid());
-    // Keeps the lock files of this run out of the user's own runtime folder.
+    // Keeps the files of this run out of the user's own runtime folder.
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
 }
 
@@ -96,22 +91,10 @@ void TestIpcBlock::init()
 void TestIpcBlock::cleanup()
 {
     m_owner.reset();
-}
-
-// Creates a block of size bytes under the test's key, as another program could. A System V
-// key is made from the inode of a key file, so a segment that a killed process left behind
-// (of any name) can already hold it; the test then moves on to a fresh key.
-bool TestIpcBlock::createRaw(QSharedMemory& block, qsizetype size)
-{
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        block.setKey(m_key);
-        if (block.create(size))
-            return true;
-        if (block.error() != QSharedMemory::AlreadyExists)
-            return false;
-        init();
-    }
-    return false;
+    for (const IpcBlock::SystemIds& ids : m_planted)
+        RawBlock::remove(ids);
+    m_planted.clear();
+    QFile::remove(IpcBlock::idsFilePath());
 }
 
 bool TestIpcBlock::claim()
@@ -120,25 +103,39 @@ bool TestIpcBlock::claim()
     return m_owner->claimFirstInstance();
 }
 
+void TestIpcBlock::plant(const IpcBlock::SystemIds& ids)
+{
+    m_planted.push_back(ids);
+    QVERIFY(ids.memory >= 0 && ids.lock >= 0);
+    QVERIFY(RawBlock::publish(ids));
+    QCOMPARE(IpcBlock::systemIds(), ids);
+}
+
 void TestIpcBlock::keyIsPerUser()
 {
     qunsetenv("BRELVO_IPC_KEY");
-#ifdef Q_OS_UNIX
     QCOMPARE(IpcBlock::key(), u"BRELVO_IPC_BLOCK-%1"_s.arg(::getuid()));
-#else
-    QVERIFY(IpcBlock::key().startsWith(u"BRELVO_IPC_BLOCK-"_s));
-#endif
     qputenv("BRELVO_IPC_KEY", m_key.toUtf8());
     QCOMPARE(IpcBlock::key(), m_key);
 }
 
-void TestIpcBlock::lockFileLiesInRuntimeFolder()
+void TestIpcBlock::filesLieInRuntimeFolder()
 {
     QCOMPARE(IpcBlock::lockFilePath(), m_runtime.filePath(m_key + u".lock"_s));
+    QCOMPARE(IpcBlock::idsFilePath(), m_runtime.filePath(m_key + u".ids"_s));
     QVERIFY(claim());
+    QVERIFY(m_owner->takesHandOver());
     QVERIFY(QFileInfo::exists(IpcBlock::lockFilePath()));
+    const IpcBlock::SystemIds ids = IpcBlock::systemIds();
+    QVERIFY(RawBlock::memoryExists(ids.memory));
+    QVERIFY(RawBlock::lockExists(ids.lock));
+
+    // Ending the first instance takes its block and files with it.
     m_owner.reset();
     QVERIFY(!QFileInfo::exists(IpcBlock::lockFilePath()));
+    QVERIFY(!QFileInfo::exists(IpcBlock::idsFilePath()));
+    QVERIFY(!RawBlock::memoryExists(ids.memory));
+    QVERIFY(!RawBlock::lockExists(ids.lock));
 }
 
 void TestIpcBlock::postThenTake_data()
@@ -163,7 +160,7 @@ void TestIpcBlock::postThenTake()
 
     QCOMPARE(IpcBlock::post(IpcBlock::Command(command), path), IpcBlock::PostResult::Posted);
 
-    const RawBlock raw = readRaw(m_key);
+    const RawBlock::Contents raw = RawBlock::read();
     QCOMPARE(raw.command, command);
     QCOMPARE(raw.field.left(path.size()), path);
     QCOMPARE(raw.field.mid(path.size()), QString(IpcBlock::pathUnits - path.size(), QChar(0)));
@@ -173,7 +170,7 @@ void TestIpcBlock::postThenTake()
     QCOMPARE(pending.path, path);
 
     // Taken means gone: a command is acted on once.
-    QCOMPARE(readRaw(m_key).command, 0);
+    QCOMPARE(RawBlock::read().command, 0);
     const IpcBlock::Pending again = IpcBlock::take();
     QCOMPARE(again.command, 0);
     QVERIFY(again.path.isEmpty());
@@ -247,8 +244,8 @@ void TestIpcBlock::postWithoutFirstInstanceDoesNothing()
 {
     QCOMPARE(IpcBlock::post(IpcBlock::ImportOfx, u"/bank.ofx"_s), IpcBlock::PostResult::NoBlock);
     QCOMPARE(IpcBlock::take().command, 0);
-    QSharedMemory probe(m_key);
-    QVERIFY(!probe.attach()); // posting never creates the block
+    // Posting never makes a block.
+    QVERIFY(!QFileInfo::exists(IpcBlock::idsFilePath()));
 }
 
 void TestIpcBlock::badCommandIsCleared_data()
@@ -263,34 +260,23 @@ void TestIpcBlock::badCommandIsCleared()
 {
     QFETCH(qint32, command);
     QVERIFY(claim());
-    {
-        QSharedMemory writer(m_key);
-        QVERIFY(writer.attach());
-        QVERIFY(writer.lock());
-        auto* data = static_cast<char*>(writer.data());
-        std::memcpy(data, &command, sizeof(command));
-        const QString path = u"/x.ofx"_s;
-        std::memcpy(data + 4, path.utf16(), path.size() * 2);
-        writer.unlock();
-    }
+    QVERIFY(RawBlock::write(IpcBlock::systemIds().memory, command, u"/x.ofx"_s));
 
     const IpcBlock::Pending pending = IpcBlock::take();
     QCOMPARE(pending.command, 0);
     QVERIFY(pending.path.isEmpty());
-    QCOMPARE(readRaw(m_key).command, 0);
+    QCOMPARE(RawBlock::read().command, 0);
 }
 
 // A block whose path field holds no zero unit (written by something else than the posting
 // functions) gives at most 1023 units, however many bytes follow it.
 void TestIpcBlock::readerStopsAtEndOfPathField()
 {
-    QSharedMemory writer;
-    QVERIFY(createRaw(writer, 4096));
-    auto* data = static_cast<char*>(writer.data());
-    const qint32 command = IpcBlock::ImportQif;
-    std::memcpy(data, &command, sizeof(command));
-    const QString filler(2046, u'z'); // the path field and the bytes after it
-    std::memcpy(data + 4, filler.utf16(), filler.size() * 2);
+    QVERIFY(claim());
+    const IpcBlock::SystemIds larger = RawBlock::make(4096);
+    plant(larger);
+    // The path field and the bytes after it.
+    QVERIFY(RawBlock::write(larger.memory, IpcBlock::ImportQif, QString(2046, u'z')));
 
     // A writer ends every path with a zero unit; without one, the reader takes no more than a
     // writer may write.
@@ -299,25 +285,13 @@ void TestIpcBlock::readerStopsAtEndOfPathField()
     QCOMPARE(pending.path, QString(IpcBlock::maxPathUnits, u'z'));
 }
 
-// A block of the right key but too small for the layout is neither written nor read.
-void TestIpcBlock::tooSmallBlockIsLeftAlone()
-{
-    QSharedMemory small;
-    QVERIFY(createRaw(small, 100));
-    std::memset(small.data(), 0x11, 100);
-    const QByteArray before(static_cast<const char*>(small.constData()), 100);
-
-    QCOMPARE(IpcBlock::post(IpcBlock::ImportCsv, u"/bank.csv"_s), IpcBlock::PostResult::NoBlock);
-    QCOMPARE(IpcBlock::take().command, 0);
-    QCOMPARE(QByteArray(static_cast<const char*>(small.constData()), 100), before);
-}
-
 void TestIpcBlock::onlyOneFirstInstance()
 {
     QVERIFY(claim());
     {
         IpcBlock second;
         QVERIFY(!second.claimFirstInstance());
+        QVERIFY(!second.takesHandOver());
     }
     // The refused claim took nothing away from the first instance.
     QCOMPARE(IpcBlock::post(IpcBlock::ImportCsv, u"/bank.csv"_s), IpcBlock::PostResult::Posted);
@@ -328,21 +302,173 @@ void TestIpcBlock::onlyOneFirstInstance()
     QVERIFY(claim());
 }
 
-// A block left behind with a command pending does not decide who is first, and what it held
-// is not handed to the new first instance.
-void TestIpcBlock::firstInstanceClearsLeftOverBlock()
+// What a crashed first instance left, a command pending included, is not handed to the next
+// one: that makes a block of its own and removes the old one.
+void TestIpcBlock::firstInstanceReplacesLeftOverBlock()
 {
-    QSharedMemory leftOver;
-    QVERIFY(createRaw(leftOver, IpcBlock::blockSize));
-    const qint32 command = IpcBlock::ImportOfx;
-    std::memcpy(leftOver.data(), &command, sizeof(command));
-    const QString path = u"/old.ofx"_s;
-    std::memcpy(static_cast<char*>(leftOver.data()) + 4, path.utf16(), path.size() * 2);
+    const IpcBlock::SystemIds leftOver = RawBlock::make(IpcBlock::blockSize);
+    plant(leftOver);
+    QVERIFY(RawBlock::write(leftOver.memory, IpcBlock::ImportOfx, u"/old.ofx"_s));
 
     QVERIFY(claim());
-    const RawBlock raw = readRaw(m_key);
+    QVERIFY(m_owner->takesHandOver());
+    const IpcBlock::SystemIds ids = IpcBlock::systemIds();
+    QVERIFY(ids.memory != leftOver.memory);
+    QVERIFY(ids.lock != leftOver.lock);
+    QVERIFY(!RawBlock::memoryExists(leftOver.memory));
+    QVERIFY(!RawBlock::lockExists(leftOver.lock));
+    const RawBlock::Contents raw = RawBlock::read();
     QCOMPARE(raw.command, 0);
     QCOMPARE(raw.field, QString(IpcBlock::pathUnits, QChar(0)));
+    QCOMPARE(IpcBlock::take().command, 0);
+}
+
+void TestIpcBlock::blockAtPublicNameIsNotUsed_data()
+{
+    QTest::addColumn<bool>("holdLock");
+    QTest::newRow("command waiting") << false;
+    QTest::newRow("lock held") << true;
+}
+
+// Shared memory made first by someone else where QSharedMemory would look for the block's key
+// is neither read nor waited on: the first instance starts, never takes the planted command,
+// and files still reach it.
+void TestIpcBlock::blockAtPublicNameIsNotUsed()
+{
+    QFETCH(bool, holdLock);
+    const RawBlock::PlantedAtPublicName planted(m_key, IpcBlock::ImportQif,
+                                                u"/home/other/planted.qif"_s, holdLock);
+    QVERIFY(planted.isValid());
+
+    QVERIFY(claim());
+    QCOMPARE(IpcBlock::take().command, 0);
+    QCOMPARE(IpcBlock::post(IpcBlock::ImportCsv, u"/own.csv"_s), IpcBlock::PostResult::Posted);
+    const IpcBlock::Pending pending = IpcBlock::take();
+    QCOMPARE(pending.command, 4);
+    QCOMPARE(pending.path, u"/own.csv"_s);
+    QCOMPARE(planted.command(), 2);
+}
+
+void TestIpcBlock::unsafeBlockIsLeftAlone_data()
+{
+    QTest::addColumn<int>("memoryMode");
+    QTest::addColumn<int>("lockMode");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("given");     // "memory" or "lock": given to another user
+    QTest::addColumn<bool>("otherCreator"); // made by another user, then given to this one
+
+    const int size = IpcBlock::blockSize;
+    QTest::newRow("memory open to all") << 0666 << 0600 << size << QString() << false;
+    QTest::newRow("memory readable by group") << 0640 << 0600 << size << QString() << false;
+    QTest::newRow("lock open to all") << 0600 << 0666 << size << QString() << false;
+    QTest::newRow("lock usable by others") << 0600 << 0606 << size << QString() << false;
+    QTest::newRow("memory of another user") << 0600 << 0600 << size << u"memory"_s << false;
+    QTest::newRow("lock of another user") << 0600 << 0600 << size << u"lock"_s << false;
+    QTest::newRow("made by another user") << 0600 << 0600 << size << QString() << true;
+    QTest::newRow("memory too small") << 0600 << 0600 << 100 << QString() << false;
+}
+
+// Objects that fail the check are neither read, written, waited on nor removed, wherever
+// their ids come from; a later start then opens its own window.
+void TestIpcBlock::unsafeBlockIsLeftAlone()
+{
+    QFETCH(int, memoryMode);
+    QFETCH(int, lockMode);
+    QFETCH(int, size);
+    QFETCH(QString, given);
+    QFETCH(bool, otherCreator);
+
+    CapturedLog log;
+    QVERIFY(claim());
+    IpcBlock::SystemIds ids;
+    if (otherCreator) {
+        ids = RawBlock::makeAsOtherUser(size, otherUser());
+        if (ids.memory < 0)
+            QSKIP("Only root can make objects as another user");
+        // Only the creator tells these apart from the first instance's own.
+        shmid_ds info{};
+        QCOMPARE(::shmctl(ids.memory, IPC_STAT, &info), 0);
+        QCOMPARE(info.shm_perm.uid, ::geteuid());
+        QCOMPARE(info.shm_perm.cuid, otherUser());
+        QCOMPARE(info.shm_perm.mode & 0777, 0600u);
+    } else {
+        ids = RawBlock::make(size, memoryMode, lockMode);
+    }
+    plant(ids);
+    QVERIFY(RawBlock::write(ids.memory, IpcBlock::ImportQif, u"/home/other/planted.qif"_s));
+    if (given == "memory"_L1)
+        QVERIFY(RawBlock::giveMemory(ids.memory, otherUser()));
+    if (given == "lock"_L1)
+        QVERIFY(RawBlock::giveLock(ids.lock, otherUser()));
+    const RawBlock::Contents before = RawBlock::read(ids.memory);
+
+    QCOMPARE(IpcBlock::take().command, 0);
+    QCOMPARE(IpcBlock::post(IpcBlock::ImportCsv, u"/bank.csv"_s), IpcBlock::PostResult::NoBlock);
+    {
+        IpcBlock second;
+        QVERIFY(second.claimFirstInstance());
+        QVERIFY(!second.takesHandOver());
+    }
+    QVERIFY2(log.text().contains(u"cannot take files from this start"_s), qPrintable(log.text()));
+
+    const RawBlock::Contents after = RawBlock::read(ids.memory);
+    QCOMPARE(after.command, before.command);
+    QCOMPARE(after.field, before.field);
+    QVERIFY(RawBlock::lockExists(ids.lock));
+}
+
+// A lock nobody gives back (a process stopped while it held it) holds nothing up for longer
+// than the bounded wait: a post gives up, the reader on the idle tick does not wait at all,
+// and a later start opens its own window and keeps its own files.
+void TestIpcBlock::stuckLockEndsHandOver()
+{
+    CapturedLog log;
+    QVERIFY(claim());
+    const IpcBlock::SystemIds ids = IpcBlock::systemIds();
+    QVERIFY(RawBlock::write(ids.memory, IpcBlock::ImportQif, u"/pending.qif"_s));
+    QVERIFY(RawBlock::setLock(ids.lock, 0));
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(IpcBlock::take().command, 0);
+    QVERIFY2(clock.elapsed() < IpcBlock::lockWait.count() / 2, "the idle tick waited on the lock");
+    QCOMPARE(IpcBlock::post(IpcBlock::ImportCsv, u"/bank.csv"_s), IpcBlock::PostResult::NoBlock);
+    QVERIFY(!IpcBlock::reachable());
+
+    {
+        IpcBlock second;
+        QVERIFY(second.claimFirstInstance());
+        QVERIFY(!second.takesHandOver());
+        QVERIFY2(log.text().contains(u"not released"_s), qPrintable(log.text()));
+
+        // What this start posts, it takes itself; the stuck block is not touched.
+        QCOMPARE(IpcBlock::post(IpcBlock::ImportOfx, u"/own.ofx"_s), IpcBlock::PostResult::Posted);
+        const IpcBlock::Pending own = IpcBlock::take();
+        QCOMPARE(own.command, 3);
+        QCOMPARE(own.path, u"/own.ofx"_s);
+        QCOMPARE(IpcBlock::take().command, 0);
+    }
+    QCOMPARE(RawBlock::read().command, 2);
+
+    // Once the lock is free again, the hand-over works as before.
+    QVERIFY(RawBlock::setLock(ids.lock, 1));
+    const IpcBlock::Pending pending = IpcBlock::take();
+    QCOMPARE(pending.command, 2);
+    QCOMPARE(pending.path, u"/pending.qif"_s);
+}
+
+// A first instance that could not make its block still holds the lock file: a later start
+// finds nobody to hand over to and opens its own window.
+void TestIpcBlock::secondBesideFirstWithoutBlockRunsAlone()
+{
+    CapturedLog log;
+    QVERIFY(claim());
+    QVERIFY(QFile::remove(IpcBlock::idsFilePath()));
+
+    IpcBlock second;
+    QVERIFY(second.claimFirstInstance());
+    QVERIFY(!second.takesHandOver());
+    QVERIFY2(log.text().contains(u"no block is published"_s), qPrintable(log.text()));
 }
 
 QTEST_GUILESS_MAIN(TestIpcBlock)

@@ -4,17 +4,16 @@
 #include "ipcblock.h"
 #include "namedpipe.h"
 #include "prompter.h"
+#include "rawblock.h"
 #include "startup.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSettings>
-#include <QSharedMemory>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -24,16 +23,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int startTimeout = 20000;
-
-qint32 rawCommand(QSharedMemory& block)
-{
-    qint32 command = -1;
-    if (block.lock()) {
-        std::memcpy(&command, block.constData(), sizeof(command));
-        block.unlock();
-    }
-    return command;
-}
 
 // Sets a flag when the body of a guarded run is left, so the test can see whether the fatal
 // box came before or after the body's locals were gone.
@@ -85,6 +74,9 @@ private slots:
     void firstInstanceOpensDataFile();
     void namedPipeDoesNotHoldUpStart_data();
     void namedPipeDoesNotHoldUpStart();
+    void blockAtPublicNameDoesNotHoldUpStart_data();
+    void blockAtPublicNameDoesNotHoldUpStart();
+    void stuckLockMakesSecondStartOpenItsOwnWindow();
 
     void guardedRun_data();
     void guardedRun();
@@ -112,6 +104,8 @@ void TestStartup::initTestCase()
         QVERIFY(QDir(m_home.path()).mkdir(QString::fromLatin1(sub)));
     QVERIFY(QFile::setPermissions(m_home.filePath(u"runtime"_s),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    // This process looks at the started programs' block through the same folder.
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_home.filePath(u"runtime"_s)));
 }
 
 void TestStartup::init()
@@ -122,8 +116,8 @@ void TestStartup::init()
     // remembered or a snapshot left by one test is not seen by the next.
     QVERIFY(QDir().mkpath(runFolder(u"config"_s)));
     QVERIFY(QDir().mkpath(runFolder(u"tmp"_s)));
-    // The block's name is tied to a file in the temporary folder, so this process must use the
-    // same folder as the programs it starts.
+    // Shared memory planted under the key's public name is tied to a file in the temporary
+    // folder, so this process must use the same folder as the programs it starts.
     qputenv("TMPDIR", QFile::encodeName(runFolder(u"tmp"_s)));
 }
 
@@ -155,10 +149,9 @@ void TestStartup::cleanup()
         }
     }
     m_processes.clear();
-    // A first instance that was killed leaves its block behind; the last detach removes it.
-    QSharedMemory leftOver(m_key);
-    if (leftOver.attach())
-        leftOver.detach();
+    // A first instance that was killed leaves its block behind.
+    RawBlock::remove(IpcBlock::systemIds());
+    QFile::remove(IpcBlock::idsFilePath());
 }
 
 QProcess* TestStartup::start(const QStringList& arguments, const QString& workFolder)
@@ -181,7 +174,7 @@ QProcess* TestStartup::start(const QStringList& arguments, const QString& workFo
     return started->waitForStarted(startTimeout) ? started : nullptr;
 }
 
-// The first instance is up once its block exists.
+// The first instance is up once its block can be used.
 bool TestStartup::waitUntilUp(QProcess* first)
 {
     QElapsedTimer clock;
@@ -189,8 +182,7 @@ bool TestStartup::waitUntilUp(QProcess* first)
     while (clock.elapsed() < startTimeout) {
         if (first->state() != QProcess::Running)
             return false;
-        QSharedMemory probe(m_key);
-        if (probe.attach())
+        if (IpcBlock::reachable())
             return true;
         QTest::qWait(50);
     }
@@ -287,19 +279,21 @@ void TestStartup::killedFirstInstanceDoesNotBlockNextStart()
     QVERIFY(killed);
     QVERIFY(waitUntilUp(killed));
 
-    // Keep the block alive across the kill, with a command pending: what a crash leaves.
-    QSharedMemory leftOver(m_key);
-    QVERIFY(leftOver.attach());
-    QCOMPARE(IpcBlock::post(IpcBlock::ImportQif, u"/old.qif"_s), IpcBlock::PostResult::Posted);
+    // A crash leaves the block behind, with a command pending.
+    const IpcBlock::SystemIds leftOver = IpcBlock::systemIds();
+    QVERIFY(RawBlock::write(leftOver.memory, IpcBlock::ImportQif, u"/old.qif"_s));
     killed->kill();
     QVERIFY(killed->waitForFinished(5000));
     QVERIFY(QFileInfo::exists(m_home.filePath(u"runtime/"_s + m_key + u".lock"_s)));
+    QVERIFY(RawBlock::memoryExists(leftOver.memory));
 
     QProcess* next = start({});
     QVERIFY(next);
-    // Becoming the first instance clears the block it finds.
-    QTRY_COMPARE_WITH_TIMEOUT(rawCommand(leftOver), 0, startTimeout);
-    QVERIFY(!next->waitForFinished(1500));
+    // Becoming the first instance removes the block it finds and makes its own.
+    QTRY_VERIFY_WITH_TIMEOUT(!RawBlock::memoryExists(leftOver.memory), startTimeout);
+    QVERIFY(!RawBlock::lockExists(leftOver.lock));
+    QVERIFY(waitUntilUp(next));
+    QCOMPARE(RawBlock::read().command, 0);
 
     // And later starts see it as the first instance.
     const QString statement = makeFile(u"after.qif"_s, "!Type:Bank\n");
@@ -407,14 +401,61 @@ void TestStartup::namedPipeDoesNotHoldUpStart()
         // The block exists before the argument is looked at; a command taken from it shows
         // that the start went on to the window's idle tick. An allocation file is dropped
         // there without any effect.
-        QSharedMemory block(m_key);
-        QVERIFY(block.attach());
         QCOMPARE(IpcBlock::post(IpcBlock::OpenAllocation, u"/plan.apw"_s),
                  IpcBlock::PostResult::Posted);
-        QTRY_COMPARE_WITH_TIMEOUT(rawCommand(block), 0, startTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(RawBlock::read().command, 0, startTimeout);
         QCOMPARE(first->state(), QProcess::Running);
     }
     QVERIFY2(!pipe.released(), "the start waited on the pipe");
+}
+
+void TestStartup::blockAtPublicNameDoesNotHoldUpStart_data()
+{
+    QTest::addColumn<bool>("holdLock");
+    QTest::newRow("command waiting") << false;
+    QTest::newRow("lock held") << true;
+}
+
+// Shared memory open to everyone, made first by someone else where QSharedMemory would look
+// for the key: the start neither hangs on its lock nor takes its command, and files posted
+// to the running window still reach it.
+void TestStartup::blockAtPublicNameDoesNotHoldUpStart()
+{
+    QFETCH(bool, holdLock);
+    const RawBlock::PlantedAtPublicName planted(m_key, IpcBlock::ImportQif,
+                                                runFolder(u"planted.qif"_s), holdLock);
+    QVERIFY(planted.isValid());
+
+    QProcess* first = start({});
+    QVERIFY(first);
+    QVERIFY(waitUntilUp(first));
+    QCOMPARE(IpcBlock::post(IpcBlock::OpenAllocation, u"/plan.apw"_s),
+             IpcBlock::PostResult::Posted);
+    QTRY_COMPARE_WITH_TIMEOUT(RawBlock::read().command, 0, startTimeout);
+    QCOMPARE(planted.command(), 2);
+    QCOMPARE(first->state(), QProcess::Running);
+}
+
+// A first instance whose lock is never given back cannot take files: a later start waits a
+// few seconds at most, then opens its own window with the data file it was given and logs why.
+void TestStartup::stuckLockMakesSecondStartOpenItsOwnWindow()
+{
+    const QString budget = m_files.filePath(u"own-window.brv"_s);
+    writeDataFile(budget, u"OwnWindow"_s);
+    QProcess* first = start({});
+    QVERIFY(first);
+    QVERIFY(waitUntilUp(first));
+    const IpcBlock::SystemIds ids = IpcBlock::systemIds();
+    QVERIFY(RawBlock::setLock(ids.lock, 0));
+
+    QProcess* second = start({budget});
+    QVERIFY(second);
+    QTRY_VERIFY_WITH_TIMEOUT(snapshotHolds(runFolder(u"tmp"_s), u"OwnWindow"_s), startTimeout);
+    QCOMPARE(second->state(), QProcess::Running);
+    const QString log = QString::fromLocal8Bit(second->readAllStandardOutput());
+    QVERIFY2(log.contains(u"not released"_s), qPrintable(log));
+    QVERIFY(RawBlock::setLock(ids.lock, 1));
+    QCOMPARE(first->state(), QProcess::Running);
 }
 
 void TestStartup::guardedRun_data()
