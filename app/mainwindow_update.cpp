@@ -49,7 +49,19 @@ void MainWindow::helpUpdates(bool automatic)
     // A server that accepts the connection and never answers must not leave the check
     // pending for the rest of the run.
     request.setTransferTimeout(m_updateTimeoutMs);
-    m_updateReply = m_networkManager.get(request);
+    QNetworkReply* reply = m_networkManager.get(request);
+    // Nor may one that keeps sending fill memory: the timeout does not end a reply in which
+    // bytes keep coming. Checked as the head and each piece of the body arrive (the progress
+    // signal comes too seldom for this); aborting ends the reply as an error.
+    const auto bound = [reply] {
+        if (reply->bytesAvailable() > UpdateInfo::maxReplySize ||
+            reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() >
+                UpdateInfo::maxReplySize)
+            reply->abort();
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, bound);
+    connect(reply, &QNetworkReply::readyRead, reply, bound);
+    m_updateReply = reply;
     updateChecked = true;
 }
 

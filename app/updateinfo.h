@@ -8,8 +8,12 @@ class QIODevice;
 // State and result of the update check, held by the main window.
 struct UpdateInfo
 {
+    // The largest reply taken in; the check is aborted, as failed, when the server announces
+    // or sends more. A real reply is a few hundred bytes.
+    static constexpr qint64 maxReplySize = 1024 * 1024;
+
     bool ready = false;     // a reply has been handled and waits to be shown
-    bool error = false;     // the reply reported a network error (or timed out)
+    bool error = false;     // the check failed: a network error, a time-out or a reply too long
     bool automatic = false; // the request was started by the automatic check
     bool pending = false;   // a request has been sent and its reply not yet handled
     qint32 major = 0;

@@ -58,18 +58,39 @@ bool isSafeValue(const QString& value)
     return !value.contains(u'\r') && !value.contains(u'\n') && !value.contains(QChar(0));
 }
 
-bool isSecretHeader(const QString& name)
+// A URL as it may be logged: without its user part (which may hold a password) and without
+// its query and fragment (which may hold tokens). Also a text that is no URL is cut this way.
+QString loggableUrl(const QString& url)
 {
-    return sameName(name, "Authorization"_L1) || sameName(name, "Proxy-Authorization"_L1) ||
-           sameName(name, "Cookie"_L1);
+    static const QRegularExpression queryOrFragment(u"[?#]"_s);
+    static const QRegularExpression userPart(u"^([^/]*//)?[^/]*@"_s);
+    return url.left(url.indexOf(queryOrFragment)).replace(userPart, u"\\1"_s);
 }
 
-// A URL as it may be logged: without its user part (which may hold a password).
-QString withoutUserPart(QString url)
+// The status code of a status line "HTTP/1.x nnn reason" (the reason may be missing); -1 when
+// the line is no such line or the code lies outside 100..599.
+int statusCode(QByteArrayView line)
 {
-    static const QRegularExpression userPart(u"(https?://)[^/?#]*@"_s,
-                                             QRegularExpression::CaseInsensitiveOption);
-    return url.replace(userPart, u"\\1"_s);
+    const auto digit = [&line](qsizetype i) {
+        return line.at(i) >= '0' && line.at(i) <= '9';
+    };
+    if (line.size() < 12 || !line.startsWith("HTTP/1.") || !digit(7) || line.at(8) != ' ' ||
+        !digit(9) || !digit(10) || !digit(11) || (line.size() > 12 && line.at(12) != ' '))
+        return -1;
+    const int code = (line.at(9) - '0') * 100 + (line.at(10) - '0') * 10 + (line.at(11) - '0');
+    return code >= 100 && code <= 599 ? code : -1;
+}
+
+// A Content-Length value: decimal digits and nothing else (no sign, no blank inside); -1 when
+// it is no such number or does not fit 63 bits.
+qint64 decimalLength(const QString& text)
+{
+    if (text.isEmpty() ||
+        !std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return -1;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? value : -1;
 }
 
 bool isDottedQuad(const QString& text)
@@ -154,13 +175,22 @@ public:
 
     void buildRequestHead();
     void exchange();
-    // Reads until the head is complete; returns its length in responseBuffer.
-    qsizetype readHead();
-    void parseHead(qsizetype headLength);
-    void readLengthBody(QByteArray rest, quint64 length);
+    // Reads heads until the final one, passing over interim (1xx) responses; sets responseCode
+    // and returns the final head's length at the start of responseBuffer.
+    qsizetype readFinalHead();
+    // Reads until the head at the start of responseBuffer is complete, at most budget bytes;
+    // returns its length.
+    qsizetype readHead(qsizetype budget);
+    void parseHeaders(qsizetype headLength);
+    void noteContentLength(const QString& value);
+    void readBody(QByteArray rest);
+    void readLengthBody(QByteArray rest, qint64 length);
     void readChunkedBody(QByteArray rest);
+    void readBodyToClose(QByteArray rest);
     // The next block from the responder; fails as truncated when there is none.
     BlockRef nextBlock();
+    // Fails when more bytes would carry a body of taken bytes past maxPayload.
+    void checkBound(qint64 taken, qint64 more) const;
     void pass(const char* data, qint64 size);
 
     HTTP::Verb verb = HTTP::Verb::Get;
@@ -176,10 +206,13 @@ public:
     Headers responseHeaders;
     qint64 maxPayload;
 
-    // Framing found in the response head.
+    // Framing found in the response head. A length that is not plain decimal, or that
+    // differs between fields, makes the length invalid rather than absent.
     bool hasLength = false;
-    quint64 contentLength = 0;
-    bool chunked = false;
+    bool lengthValid = true;
+    qint64 contentLength = 0;
+    bool transferEncoded = false;
+    QStringList transferCodings; // in the order applied, names in lower case
 };
 
 void HTTPRequesterBase::I::buildRequestHead()
@@ -218,13 +251,41 @@ BlockRef HTTPRequesterBase::I::nextBlock()
     return block;
 }
 
+void HTTPRequesterBase::I::checkBound(qint64 taken, qint64 more) const
+{
+    if (more > maxPayload - taken)
+        fail(u"Error: Response body too large"_s);
+}
+
 void HTTPRequesterBase::I::pass(const char* data, qint64 size)
 {
     if (size > 0 && !owner.writeResponsePayload({data, size}))
         fail(u"Error: Response body refused"_s);
 }
 
-qsizetype HTTPRequesterBase::I::readHead()
+qsizetype HTTPRequesterBase::I::readFinalHead()
+{
+    qsizetype budget = maxResponseHead;
+    for (;;) {
+        const qsizetype headLength = readHead(budget);
+        QByteArrayView statusLine(responseBuffer.constData(), responseBuffer.indexOf('\n'));
+        if (statusLine.endsWith('\r'))
+            statusLine.chop(1);
+        const int code = statusCode(statusLine);
+        if (code < 0)
+            fail(u"Error: Malformed status line reading response"_s);
+        // 100 Continue and 103 Early Hints come before the response itself; 101 is final, as
+        // the connection then speaks another protocol.
+        if (code >= 200 || code == 101) {
+            responseCode = code;
+            return headLength;
+        }
+        responseBuffer.remove(0, headLength);
+        budget -= headLength;
+    }
+}
+
+qsizetype HTTPRequesterBase::I::readHead(qsizetype budget)
 {
     const auto tooLarge = [] {
         fail(u"Error: Response header too large"_s);
@@ -242,72 +303,95 @@ qsizetype HTTPRequesterBase::I::readHead()
                                    bytes[scanned - 2] == '\n' && bytes[scanned - 1] == '\r';
             // The first line end closes the status line, the one of the end the empty line.
             const int headerLines = lineEnds - (endOfHead ? 2 : 1);
-            if (headerLines > maxResponseHeaderLines || scanned + 1 > maxResponseHead)
+            if (headerLines > maxResponseHeaderLines || scanned + 1 > budget)
                 tooLarge();
             if (endOfHead)
                 return scanned + 1;
         }
-        if (responseBuffer.size() >= maxResponseHead)
+        if (responseBuffer.size() >= budget)
             tooLarge();
         const BlockRef block = nextBlock();
         responseBuffer.append(block.data, block.size);
     }
 }
 
-void HTTPRequesterBase::I::parseHead(qsizetype headLength)
+void HTTPRequesterBase::I::parseHeaders(qsizetype headLength)
 {
-    static const QRegularExpression statusLine(uR"(^([^ ]*)\s([0-9]+)\s(.*)$)"_s);
     static const QRegularExpression headerLine(u"^([^:]*):(.*)$"_s);
-    static const QRegularExpression digits(u"^[0-9]+$"_s);
 
+    // The first line is the status line, already read.
     const QList<QByteArray> lines = responseBuffer.left(headLength).split('\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    for (qsizetype i = 1; i < lines.size(); ++i) {
         QByteArray bytes = lines[i];
         if (bytes.endsWith('\r'))
             bytes.chop(1);
         if (bytes.isEmpty())
             break;
-        const QString line = QString::fromUtf8(bytes);
-        if (i == 0) {
-            // Only the first line is the status line: a header such as "Warning: 199 ..."
-            // must not pass for one.
-            const QRegularExpressionMatch m = statusLine.match(line);
-            if (m.hasMatch()) {
-                bool ok = false;
-                const int code = m.captured(2).toInt(&ok);
-                responseCode = ok ? code : 0;
-            }
-            continue;
-        }
-        const QRegularExpressionMatch m = headerLine.match(line);
+        const QRegularExpressionMatch m = headerLine.match(QString::fromUtf8(bytes));
         if (!m.hasMatch())
             continue;
         const QString name = m.captured(1).trimmed();
         const QString value = m.captured(2).trimmed();
         responseHeaders[name] = value;
         if (sameName(name, "Content-Length"_L1)) {
-            bool ok = false;
-            const quint64 length = value.toULongLong(&ok);
-            if (ok && digits.match(value).hasMatch()) {
-                hasLength = true;
-                contentLength = length;
-            }
+            noteContentLength(value);
         } else if (sameName(name, "Transfer-Encoding"_L1)) {
-            chunked = sameName(value.section(u',', -1).trimmed(), "chunked"_L1);
+            // Fields of the same name add to one list.
+            transferEncoded = true;
+            for (const QString& coding : value.split(u',', Qt::SkipEmptyParts)) {
+                const QString codingName = coding.section(u';', 0, 0).trimmed().toLower();
+                if (!codingName.isEmpty())
+                    transferCodings.append(codingName);
+            }
         }
     }
 }
 
-void HTTPRequesterBase::I::readLengthBody(QByteArray rest, quint64 length)
+void HTTPRequesterBase::I::noteContentLength(const QString& value)
+{
+    // The same length given twice, in two fields or as a list in one, is still one length.
+    for (const QString& item : value.split(u',')) {
+        const qint64 length = decimalLength(item.trimmed());
+        if (length < 0 || (hasLength && length != contentLength))
+            lengthValid = false;
+        hasLength = true;
+        contentLength = length;
+    }
+}
+
+void HTTPRequesterBase::I::readBody(QByteArray rest)
+{
+    // Also where chunked framing would win: a response that gives a broken length besides may
+    // be read one way here and another way by whatever stands between.
+    if (!lengthValid)
+        fail(u"Error: Malformed content length reading response"_s);
+    if (transferEncoded) {
+        // Only chunked marks where the body ends; a coding applied after it would hide that end.
+        const QString chunked = u"chunked"_s;
+        if (transferCodings.isEmpty() || transferCodings.last() != chunked ||
+            transferCodings.count(chunked) != 1)
+            fail(u"Error: Unsupported transfer coding reading response"_s);
+        readChunkedBody(std::move(rest));
+    } else if (hasLength) {
+        if (contentLength > 0)
+            readLengthBody(std::move(rest), contentLength);
+    } else {
+        readBodyToClose(std::move(rest));
+    }
+}
+
+void HTTPRequesterBase::I::readLengthBody(QByteArray rest, qint64 length)
 {
     trace(Level::Detail,
           [length] { return u"HTTPRequesterBase::I::processRequest() length: %1"_s.arg(length); });
-    quint64 counted = 0;
+    // Refused before a byte of it is read: the server has said it will not fit.
+    checkBound(0, length);
+    qint64 counted = 0;
     // Bytes past the length are not part of this response.
     const auto take = [&](const char* data, qint64 size) {
-        const qint64 n = qint64(std::min<quint64>(quint64(size), length - counted));
+        const qint64 n = std::min(size, length - counted);
         pass(data, n);
-        counted += quint64(n);
+        counted += n;
     };
     take(rest.constData(), rest.size());
     while (counted < length) {
@@ -347,8 +431,7 @@ void HTTPRequesterBase::I::readChunkedBody(QByteArray rest)
         // The last chunk ends the body; trailers are not read.
         if (size == 0)
             return;
-        if (size > maxPayload - total)
-            malformed();
+        checkBound(total, size);
         pos = lineEnd + 2;
         while (rest.size() - pos < size + 2)
             more();
@@ -357,6 +440,25 @@ void HTTPRequesterBase::I::readChunkedBody(QByteArray rest)
         pass(rest.constData() + pos, size);
         total += size;
         pos += size + 2;
+    }
+}
+
+void HTTPRequesterBase::I::readBodyToClose(QByteArray rest)
+{
+    checkBound(0, rest.size());
+    pass(rest.constData(), rest.size());
+    qint64 total = rest.size();
+    for (;;) {
+        const BlockRef block = responder->readResponse();
+        if (block.size <= 0 || !block.data) {
+            // Only an orderly close ends the body; a time-out or a failed read may have cut it.
+            if (responder->info().value(Responder::infoPeerClosed).toBool())
+                return;
+            fail(u"Error: Truncated data reading response"_s);
+        }
+        checkBound(total, block.size);
+        pass(block.data, block.size);
+        total += block.size;
     }
 }
 
@@ -373,19 +475,16 @@ void HTTPRequesterBase::I::exchange()
     if (!responder->beginRequest(owner))
         fail(u"Error: Couldn't begin request"_s);
 
-    const qsizetype headLength = readHead();
+    const qsizetype headLength = readFinalHead();
     QByteArray rest = responseBuffer.mid(headLength);
     responseBuffer.truncate(headLength);
-    parseHead(headLength);
+    parseHeaders(headLength);
 
-    const bool noBody = verb == HTTP::Verb::Head || (responseCode >= 100 && responseCode < 200) ||
-                        responseCode == 204 || responseCode == 304;
-    if (noBody)
-        return;
-    if (chunked)
-        readChunkedBody(std::move(rest));
-    else if (hasLength && contentLength > 0)
-        readLengthBody(std::move(rest), contentLength);
+    // These have no body whatever their framing says, so a bad framing does not matter here.
+    const bool noBody = verb == HTTP::Verb::Head || responseCode < 200 || responseCode == 204 ||
+                        responseCode == 304;
+    if (!noBody)
+        readBody(std::move(rest));
 }
 
 HTTPRequesterBase::HTTPRequesterBase(qint64 maxResponsePayload)
@@ -399,7 +498,7 @@ bool HTTPRequesterBase::setURL(HTTP::Verb verb, const QString& url)
 {
     trace(Level::Info, [verb, url] {
         return u"HTTPRequesterBase::I::setURL() %1 %2"_s.arg(HTTP::verbString(verb),
-                                                             withoutUserPart(url));
+                                                             loggableUrl(url));
     });
     static const QRegularExpression shape(u"(https?)://([^/?#]*)(.*)"_s,
                                           QRegularExpression::CaseInsensitiveOption |
@@ -408,8 +507,11 @@ bool HTTPRequesterBase::setURL(HTTP::Verb verb, const QString& url)
     if (!m.hasMatch() || !isValidHost(m.captured(2)))
         return false;
 
-    QString path = QString::fromLatin1(QUrl(m.captured(3), QUrl::TolerantMode)
-                                           .toEncoded(QUrl::FullyEncoded | QUrl::RemoveFragment));
+    // A path that does not parse would otherwise go out as "/", asking for another resource.
+    const QUrl target(m.captured(3), QUrl::TolerantMode);
+    if (!target.isEmpty() && !target.isValid())
+        return false;
+    QString path = QString::fromLatin1(target.toEncoded(QUrl::FullyEncoded | QUrl::RemoveFragment));
     if (!path.startsWith(u'/'))
         path.prepend(u'/');
 
@@ -422,10 +524,9 @@ bool HTTPRequesterBase::setURL(HTTP::Verb verb, const QString& url)
 
 void HTTPRequesterBase::addRequestHeader(const QString& name, const QString& value)
 {
-    trace(Level::Detail, [name, value] {
-        return u"HTTPRequesterBase::I::addRequestHeader() %1:%2"_s.arg(
-            name, isSecretHeader(name) ? u"<redacted>"_s : value);
-    });
+    // Values stay out of the log: any header may carry a token, not only the well-known ones.
+    trace(Level::Detail,
+          [name] { return u"HTTPRequesterBase::I::addRequestHeader() %1"_s.arg(name); });
     m_i->requestHeaders[name] = value;
 }
 

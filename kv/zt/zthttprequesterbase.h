@@ -18,13 +18,21 @@ class Responder;
 // then reads the response through the responder: the status code, the headers, and the body,
 // handed to writeResponsePayload block by block.
 //
-// What is accepted as a response: a head (status line, header lines, an empty line, all ended
-// by CR LF) of at most maxResponseHead bytes and maxResponseHeaderLines header lines; header
-// names in any letter case, with or without a blank after the colon. The body is exactly the
-// Content-Length bytes (bytes after them are not passed on), or chunked when the last coding
-// of Transfer-Encoding is "chunked" (which then wins over a Content-Length). A response to HEAD
-// and a 1xx, 204 or 304 response have no body; so has one with neither framing. Redirects are
-// not followed: a 3xx comes back as the response code.
+// What is accepted as a response: a head (a status line "HTTP/1.x" with a status code from 100
+// to 599, header lines, an empty line, all ended by CR LF) of at most maxResponseHead bytes and
+// maxResponseHeaderLines header lines; header names in any letter case, with or without a blank
+// after the colon. Interim responses (1xx but 101) are passed over and the next head is read;
+// their heads count together with the final one against maxResponseHead. The body is:
+// - chunked, when Transfer-Encoding is given (it then wins over a Content-Length); its codings
+//   must end in "chunked", else the response fails, for nothing else marks the body's end;
+// - else exactly the Content-Length bytes (bytes after them are not passed on). A length past
+//   maxResponsePayload fails before any of the body is read;
+// - else everything up to the peer's orderly close (Responder::infoPeerClosed), at most
+//   maxResponsePayload bytes; a read that ends without such a close fails as truncated.
+// A Content-Length must be plain decimal digits, and fields (or list items) of it must agree;
+// else the response fails, also when it is chunked. A response to HEAD and a 101, 204 or 304
+// response have no body, whatever their framing says.
+// Redirects are not followed: a 3xx comes back as the response code.
 //
 // Failures are logged as Kv::Exception (where "HTTPRequesterBase::I::processRequest()") and end
 // the exchange: processRequest then returns false. The code and headers read before the failure
@@ -41,9 +49,9 @@ public:
     static constexpr qint64 maxResponseHead = 64 * 1024;
     static constexpr int maxResponseHeaderLines = 100;
 
-    // maxResponsePayload bounds the body: a chunk that would carry it past the bound is
-    // malformed (so no more than that is ever held for one chunk). A subclass's
-    // writeResponsePayload may refuse earlier.
+    // maxResponsePayload bounds the body: a declared length past it, or a chunk or block that
+    // would carry the body past it, fails the exchange (so no more than that is ever held for
+    // one chunk). A subclass's writeResponsePayload may refuse earlier.
     explicit HTTPRequesterBase(qint64 maxResponsePayload = defaultMaxResponsePayload);
     ~HTTPRequesterBase() override;
 
@@ -52,15 +60,15 @@ public:
     // at the first "/", "?" or "#" and must be a host name, an IPv4 address or a bracketed
     // IPv6 address, with an optional port 1..65535; anything else (a user part, blanks,
     // control characters) is refused. The path and query are sent percent-encoded, "/" at
-    // least; the fragment is never sent. An https URL demands a responder that speaks TLS.
-    // False, with nothing changed, when the URL is refused. The log entry leaves out a user
-    // part.
+    // least; the fragment is never sent. A path that does not parse as one (such as "//[x") is
+    // refused. An https URL demands a responder that speaks TLS. False, with nothing changed,
+    // when the URL is refused. The log entry leaves out a user part, the query and the fragment.
     bool setURL(HTTP::Verb verb, const QString& url);
     // Sets a request header; a later call with the same name replaces the value. The names
     // "Host" and "Content-Length" (any letter case) are replaced by the requester's own; an
     // "Accept" of "*/*" is sent when none is given. A name that is not an HTTP token, or a
     // value holding CR, LF or NUL, makes processRequest fail before anything is sent. The log
-    // entry of an Authorization, Proxy-Authorization or Cookie header hides its value.
+    // entry names the header only, never its value.
     void addRequestHeader(const QString& name, const QString& value);
     // The transport; not owned, it must outlive processRequest.
     void setResponder(Responder& responder);
@@ -70,11 +78,12 @@ public:
     BlockRef readRequest() override;
     // Runs the exchange. False on any failure: no responder, an https URL over a responder
     // without TLS, a bad request header, a failed connection, a truncated, oversized or
-    // malformed response, or a block refused by writeResponsePayload. The responder's
-    // completeRequest is called before it returns, whatever happened.
+    // malformed response (framing included), or a block refused by writeResponsePayload. The
+    // responder's completeRequest is called before it returns, whatever happened. How long it
+    // may take is the responder's to bound.
     bool processRequest();
 
-    // The status code read, 0 when none was read or it does not fit an int.
+    // The status code of the final response, 0 until one was read.
     int responseCode() const;
     // Every response header under its name as received, trimmed; the last of equal names wins.
     const Headers& responseHeaders() const;

@@ -17,6 +17,11 @@ public:
     // Key of info(): a bool, true when the transport speaks TLS. A responder that leaves it
     // out is taken to send in plain text.
     static constexpr QLatin1StringView infoUseTls{"useTls"};
+    // Key of info(): a bool, true when the last readResponse came back empty because the peer
+    // closed the connection in good order, after all it sent had been handed out. This is what
+    // ends a response body that has neither a length nor chunks; a responder that leaves it out
+    // makes such a body fail as truncated, never end early.
+    static constexpr QLatin1StringView infoPeerClosed{"peerClosed"};
 
     Responder() = default;
     virtual ~Responder();
@@ -33,7 +38,7 @@ public:
     // (nothing arrived within the wait, or the peer closed and nothing is left). The bytes
     // stay valid until the next readResponse or completeRequest.
     virtual BlockRef readResponse() = 0;
-    // Facts about the transport (see infoUseTls); empty here.
+    // Facts about the transport (see infoUseTls and infoPeerClosed); empty here.
     virtual QVariantMap info() const;
 };
 

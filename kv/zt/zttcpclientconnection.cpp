@@ -66,7 +66,7 @@ public:
     // ignoreConnectError asked for quiet.
     bool run(Requester& requester);
     bool sendBytes(const BlockRef& block, QTcpSocket& socket, const Config& config);
-    bool recvBytes(QByteArray& buffer, QTcpSocket& socket, const Config& config);
+    bool recvBytes(QByteArray& buffer, QTcpSocket& socket);
     void sslErrors(const QList<QSslError>& errors) const;
 
     mutable std::mutex mutex;
@@ -74,18 +74,24 @@ public:
     QByteArray buffer;
     QString errorMessage;
     std::unique_ptr<QSslSocket> socket; // owned; the connection of the current exchange
+    // When the current exchange must be over. One deadline for all its waits, so that a peer
+    // that sends a byte now and then cannot stretch the exchange without end.
+    QDeadlineTimer deadline;
+    bool peerClosed = false; // the last read found the connection closed by the peer
 };
 
 bool TCPClientConnection::I::run(Requester& requester)
 {
     static const QString where = u"TCPClientConnection::I::run()"_s;
     const Config c = current();
+    deadline = QDeadlineTimer(c.timeout);
     socket = std::make_unique<QSslSocket>();
     errorMessage.clear();
     buffer.clear();
+    peerClosed = false;
 
     const QString connectName = c.host.isEmpty() ? c.peerName : c.host;
-    const int connectWait = c.connectTimeout != 0 ? c.connectTimeout : c.timeout;
+    const int connectWait = c.connectTimeout != 0 ? c.connectTimeout : remaining(deadline);
     bool connected = false;
     if (c.useTls) {
         if (!c.certificate.isNull() && !c.privateKey.isNull()) {
@@ -112,6 +118,9 @@ bool TCPClientConnection::I::run(Requester& requester)
         throw Kv::Exception(where, u"Error connecting (%1)"_s.arg(socket->errorString()), category,
                             Level::Error);
     }
+    // A connection with a time-out of its own is not counted against the exchange.
+    if (c.connectTimeout != 0)
+        deadline = QDeadlineTimer(c.timeout);
 
     for (;;) {
         const BlockRef block = requester.readRequest();
@@ -135,8 +144,7 @@ bool TCPClientConnection::I::sendBytes(const BlockRef& block, QTcpSocket& socket
         const qint64 written = socket.write(block.data + sent, n);
         if (written <= 0)
             return false;
-        // Confirmed written before the next block, within timeout for the block.
-        const QDeadlineTimer deadline(config.timeout);
+        // Confirmed written before the next block.
         while (socket.bytesToWrite() > 0) {
             if (deadline.hasExpired() || !socket.waitForBytesWritten(remaining(deadline))) {
                 trace(Level::Error, [timeout = config.timeout] {
@@ -151,18 +159,21 @@ bool TCPClientConnection::I::sendBytes(const BlockRef& block, QTcpSocket& socket
     return true;
 }
 
-bool TCPClientConnection::I::recvBytes(QByteArray& buffer, QTcpSocket& socket, const Config& config)
+bool TCPClientConnection::I::recvBytes(QByteArray& buffer, QTcpSocket& socket)
 {
     trace(Level::Info, [] { return u"TCPClientConnection::I::recvBytes()"_s; });
+    peerClosed = false;
     // Bytes that came while the request was being written, or just before the peer closed,
     // are already here: they are handed out before any wait.
-    const QDeadlineTimer deadline(config.timeout);
     while (socket.bytesAvailable() <= 0) {
         if (deadline.hasExpired() || !socket.waitForReadyRead(remaining(deadline)))
             break;
     }
-    if (socket.bytesAvailable() <= 0)
+    if (socket.bytesAvailable() <= 0) {
+        peerClosed = socket.error() == QAbstractSocket::RemoteHostClosedError &&
+                     socket.state() != QAbstractSocket::ConnectedState;
         return false;
+    }
     buffer = socket.readAll();
     return !buffer.isEmpty();
 }
@@ -223,10 +234,9 @@ void TCPClientConnection::completeRequest()
 BlockRef TCPClientConnection::readResponse()
 {
     trace(Level::Info, [] { return u"TCPClientConnection::I::readResponse()"_s; });
-    const Config c = m_i->current();
     if (!m_i->socket)
         return {};
-    if (!m_i->recvBytes(m_i->buffer, *m_i->socket, c)) {
+    if (!m_i->recvBytes(m_i->buffer, *m_i->socket)) {
         m_i->errorMessage = m_i->socket->errorString();
         trace(Level::Error, [text = m_i->errorMessage] {
             return u"TCPClientConnection::I::readResponse Error reading (%1)"_s.arg(text);
@@ -238,7 +248,8 @@ BlockRef TCPClientConnection::readResponse()
 
 QVariantMap TCPClientConnection::info() const
 {
-    return {{QString(infoUseTls), m_i->current().useTls}};
+    return {{QString(infoUseTls), m_i->current().useTls},
+            {QString(infoPeerClosed), m_i->peerClosed}};
 }
 
 QString TCPClientConnection::errorMessage() const

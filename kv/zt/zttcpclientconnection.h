@@ -20,7 +20,7 @@ namespace Zt {
 // carry the verify name; TLS errors are logged and end the handshake, never ignored.
 //
 // Threads: the settings may be replaced from any thread while an exchange runs; an exchange
-// takes a copy of them when it starts and for each read. Everything else belongs to the thread
+// takes a copy of them when it starts and keeps to it. Everything else belongs to the thread
 // that runs the exchange.
 class TCPClientConnection final : public Responder
 {
@@ -38,10 +38,12 @@ public:
         bool useTls = false;
         // A failed connection ends the request quietly: no error message, no log entry.
         bool ignoreConnectError = false;
-        // Milliseconds allowed for each write block and each read; also for connecting when
-        // connectTimeout is 0. A negative value waits for ever.
+        // Milliseconds allowed for the whole exchange, from beginRequest on: the connection
+        // (unless connectTimeout is set), sending the request and every read of the response,
+        // however slowly its bytes come. A negative value waits for ever.
         int timeout = 60000;
-        // Milliseconds allowed for the connection and the TLS handshake; 0 takes timeout.
+        // Milliseconds allowed for the connection and the TLS handshake, counted apart from
+        // timeout, which then starts once connected; 0: the connection counts against timeout.
         int connectTimeout = 0;
         // The largest number of bytes handed to one write; each block is confirmed written
         // before the next.
@@ -58,19 +60,21 @@ public:
     // A copy of the current settings.
     Config config() const;
 
-    // Connects (within connectTimeout) and sends the whole request, each block within timeout.
-    // False on failure, with errorMessage() saying why ("TCPClientConnection::I::run() Error
+    // Sets the exchange's deadline, connects and sends the whole request before it. False on
+    // failure, with errorMessage() saying why ("TCPClientConnection::I::run() Error
     // connecting (...)" or "... Error sending data (...)"), logged at level 1; with
     // ignoreConnectError a failed connection leaves both alone. The connection stays until
     // completeRequest.
     bool beginRequest(Requester& requester) override;
     // Closes the connection of the exchange; harmless when there is none.
     void completeRequest() override;
-    // The bytes already received, or else the next bytes to arrive within timeout. A null
-    // block when nothing came or the peer closed with nothing left; errorMessage() then holds
-    // the socket's error text. The block stays valid until the next call.
+    // The bytes already received, or else the next bytes to arrive before the exchange's
+    // deadline. A null block when nothing came in time or the peer closed with nothing left;
+    // errorMessage() then holds the socket's error text. The block stays valid until the next
+    // call.
     BlockRef readResponse() override;
-    // infoUseTls: whether the settings ask for TLS.
+    // infoUseTls: whether the settings ask for TLS. infoPeerClosed: whether the last
+    // readResponse found the connection closed by the peer.
     QVariantMap info() const override;
     // The last error; "" after a successful start.
     QString errorMessage() const;

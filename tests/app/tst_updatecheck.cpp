@@ -15,13 +15,17 @@ namespace {
 
 constexpr auto App = BrelvoSettingsBin::App;
 
-// Answers each request with a fixed status and body, or not at all.
+// Answers each request with a fixed status and body, or not at all, or with a body that goes
+// on without a length until streamCap bytes (or the client's close).
 class LocalServer final : public QObject
 {
 public:
     int status = 200;
     QByteArray body;
     bool silent = false;
+    bool stream = false;
+    qint64 streamCap = 0;
+    qint64 streamed = 0;
     QList<QByteArray> requestLines;
 
     LocalServer()
@@ -36,6 +40,10 @@ public:
                     requestLines.append(buffer[socket].left(buffer[socket].indexOf("\r\n")));
                     if (silent)
                         return;
+                    if (stream) {
+                        startStream(socket);
+                        return;
+                    }
                     socket->write("HTTP/1.1 " + QByteArray::number(status) +
                                   " X\r\nContent-Type: text/xml\r\nConnection: close\r\n"
                                   "Content-Length: " +
@@ -49,6 +57,22 @@ public:
     QString address() const { return u"http://127.0.0.1:%1/"_s.arg(server.serverPort()); }
 
 private:
+    // Keeps a piece or two on the way, writing more as they leave.
+    void startStream(QTcpSocket* socket)
+    {
+        constexpr qint64 piece = 64 * 1024;
+        socket->write("HTTP/1.1 200 X\r\nContent-Type: text/xml\r\n\r\n<brelvo>");
+        const auto more = [this, socket] {
+            while (socket->state() == QAbstractSocket::ConnectedState &&
+                   socket->bytesToWrite() < piece && streamed < streamCap) {
+                socket->write(QByteArray(piece, ' '));
+                streamed += piece;
+            }
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
+    }
+
     QTcpServer server;
     QHash<QTcpSocket*, QByteArray> buffer;
 };
@@ -58,6 +82,13 @@ QByteArray reply(int major, int minor, int build, const QByteArray& link)
     return "<?xml version=\"1.0\"?><brelvo><release><major>" + QByteArray::number(major) +
            "</major><minor>" + QByteArray::number(minor) + "</minor><build>" +
            QByteArray::number(build) + "</build></release><dlink>" + link + "</dlink></brelvo>";
+}
+
+// A reply of exactly size bytes, padded with white space after the document.
+QByteArray paddedReply(qsizetype size)
+{
+    const QByteArray document = reply(4, 1, 240, "https://d.invalid/get");
+    return document + QByteArray(size - document.size(), ' ');
 }
 
 } // namespace
@@ -146,6 +177,14 @@ private slots:
             << QString();
         QTest::newRow("server error, automatic: silent")
             << true << 500 << QByteArray() << false << QString() << false << QString();
+        QTest::newRow("reply of the largest size, manual")
+            << false << 200 << paddedReply(UpdateInfo::maxReplySize) << false
+            << u"New version 4.1 Build 240 is now available. Would you like to download it now?"_s
+            << true << u"https://d.invalid/get"_s;
+        QTest::newRow("reply a byte past the largest size, manual: fails")
+            << false << 200 << paddedReply(UpdateInfo::maxReplySize + 1) << false
+            << u"Brelvo encountered a network error while trying to check for updates."_s << false
+            << QString();
         QTest::newRow("no answer, manual: times out")
             << false << 200 << QByteArray() << true
             << u"Brelvo encountered a network error while trying to check for updates."_s << false
@@ -200,6 +239,32 @@ private slots:
         w.helpUpdates(false);
         QVERIFY(w.updateInfo.pending);
         QTRY_VERIFY_WITH_TIMEOUT(!w.updateInfo.pending, 5000);
+    }
+
+    // A server that keeps sending is cut off near the bound: neither the time-out (bytes keep
+    // coming) nor the end of the reply stops it.
+    void endlessReplyFailsTheCheck()
+    {
+        LocalServer server;
+        server.stream = true;
+        server.streamCap = 256 * UpdateInfo::maxReplySize;
+        QVERIFY(server.listen());
+        ScriptedPrompter script;
+        MainWindow w;
+        w.setUpdateTimeout(60000);
+        w.data.settings.setSetting(App, u"AppSettings.updateServer"_s, server.address());
+        connect(&w.networkManager(), &QNetworkAccessManager::finished, &w,
+                &MainWindow::processNetworkRequest);
+
+        w.helpUpdates(false);
+        QTRY_VERIFY_WITH_TIMEOUT(w.updateInfo.ready, 10000);
+        QVERIFY(w.updateInfo.error);
+        QVERIFY2(server.streamed < server.streamCap / 4,
+                 qPrintable(u"%1 bytes sent"_s.arg(server.streamed)));
+        w.procUpdate();
+        QCOMPARE(script.boxes.size(), 1);
+        QCOMPARE(script.boxes.first().text,
+                 u"Brelvo encountered a network error while trying to check for updates."_s);
     }
 
     void automaticCheckDue_data()

@@ -173,6 +173,21 @@ inline void holdUntilClientCloses(QSslSocket& socket)
     }
 }
 
+// Sends data a byte at a time, one every interval milliseconds, until all is sent or the client
+// closes the connection.
+inline void drip(QSslSocket& socket, const QByteArray& data, int interval)
+{
+    const QDeadlineTimer deadline(LoopbackServer::wait);
+    for (qsizetype i = 0; i < data.size() && socket.state() == QAbstractSocket::ConnectedState &&
+                          !deadline.hasExpired();
+         ++i) {
+        send(socket, data.mid(i, 1));
+        // The wait for the client's bytes paces the drip and ends at once when it closes.
+        socket.waitForReadyRead(interval);
+        socket.readAll();
+    }
+}
+
 // The value of the Content-Length header of a request head, 0 when there is none.
 inline qint64 contentLength(const QByteArray& head)
 {

@@ -6,7 +6,7 @@
 
 #include <QtTest>
 
-#include <map>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 using Verb = Zt::HTTP::Verb;
@@ -22,14 +22,16 @@ constexpr int requesterCategory = 17;
 constexpr int errorLevel = 1;
 const QString where = u"HTTPRequesterBase::I::processRequest() "_s;
 
-// Hands out the given blocks in order, then null blocks; takes the whole request in
-// beginRequest and records what the requester made of the exchange.
+// Hands out the given blocks in order, then null blocks, as a peer that closes after its last
+// block (or, without closes, one that stops sending); takes the whole request in beginRequest
+// and records what the requester made of the exchange.
 class ScriptedResponder final : public Zt::Responder
 {
 public:
     QList<QByteArray> blocks;
     bool tls = false;
     bool beginResult = true;
+    bool closes = true;
 
     QByteArray sent;
     int beginCalls = 0;
@@ -56,25 +58,30 @@ public:
         m_current = blocks[next++];
         return {m_current.constData(), m_current.size()};
     }
-    QVariantMap info() const override { return {{QString(infoUseTls), tls}}; }
+    QVariantMap info() const override
+    {
+        return {{QString(infoUseTls), tls},
+                {QString(infoPeerClosed), closes && next >= blocks.size()}};
+    }
 
 private:
     QByteArray m_current;
 };
 
 // Keeps each body block as it was passed on; refuses past its maximum as SimpleHTTPRequester
-// does, so that both can run the same script.
+// does, so that both can run the same script, or past accepting when that is less.
 class RecordingRequester final : public Zt::HTTPRequesterBase
 {
 public:
     using HTTPRequesterBase::HTTPRequesterBase;
     QList<QByteArray> blocks;
+    qint64 accepting = std::numeric_limits<qint64>::max();
 
     qint64 requestPayloadSize() const override { return 0; }
     Zt::BlockRef readRequestPayload() override { return {}; }
     bool writeResponsePayload(Zt::BlockRef block) override
     {
-        if (m_total + block.size > maxResponsePayload())
+        if (m_total + block.size > std::min(accepting, maxResponsePayload()))
             return false;
         m_total += block.size;
         blocks.append(QByteArray(block.data, block.size));
@@ -160,7 +167,9 @@ private slots:
         const QString truncated = u"Error: Truncated data reading response"_s;
         const QString malformed = u"Error: Malformed chunk encoding reading response"_s;
         const QString tooLarge = u"Error: Response header too large"_s;
-        const QString refused = u"Error: Response body refused"_s;
+        const QString bodyTooLarge = u"Error: Response body too large"_s;
+        const QString badLength = u"Error: Malformed content length reading response"_s;
+        const QString badCoding = u"Error: Unsupported transfer coding reading response"_s;
         using L = QList<QByteArray>;
 
         QTest::newRow("length, all in one block")
@@ -190,9 +199,6 @@ private slots:
             << HeaderMap{{u"Warning"_s, u"199 Miscellaneous warning"_s},
                          {u"Content-Length"_s, u"0"_s}}
             << L{} << 0;
-        QTest::newRow("a status code that does not fit an int reads 0")
-            << Verb::Get << defaultMax << L{"HTTP/1.1 99999999999 Big\r\n\r\n"} << u""_s << 0
-            << HeaderMap{} << L{} << 0;
         QTest::newRow("a redirect is not followed")
             << Verb::Get << defaultMax
             << L{"HTTP/1.1 301 Moved\r\nLocation: https://elsewhere.example/\r\n"
@@ -201,9 +207,72 @@ private slots:
             << HeaderMap{{u"Location"_s, u"https://elsewhere.example/"_s},
                          {u"Content-Length"_s, u"0"_s}}
             << L{} << 0;
-        QTest::newRow("no length and not chunked: no body")
+        QTest::newRow("length past the bound, refused before reading on")
+            << Verb::Get << qint64(4) << L{okLength5, "he", "llo"} << bodyTooLarge << 200 << length5
+            << L{} << 2;
+        QTest::newRow("length at the bound") << Verb::Get << qint64(5) << L{okLength5, "he", "llo"}
+                                             << u""_s << 200 << length5 << L{"he", "llo"} << 0;
+        QTest::newRow("length of 63 bits, refused before reading on")
+            << Verb::Get << defaultMax
+            << L{"HTTP/1.1 200 OK\r\nContent-Length: 9223372036854775807\r\n\r\n", "hello"}
+            << bodyTooLarge << 200 << HeaderMap{{u"Content-Length"_s, u"9223372036854775807"_s}}
+            << L{} << 1;
+
+        // A length that is not one fails however much of a body follows.
+        const auto badLengthRow = [&](const char* name, const QByteArray& fields,
+                                      const HeaderMap& headers) {
+            QTest::newRow(name) << Verb::Get << defaultMax
+                                << L{"HTTP/1.1 200 OK\r\n" + fields + "\r\nhello", "more"}
+                                << badLength << 200 << headers << L{} << 1;
+        };
+        const auto lengthOf = [](const QString& value) {
+            return HeaderMap{{u"Content-Length"_s, value}};
+        };
+        badLengthRow("length not a number", "Content-Length: abc\r\n", lengthOf(u"abc"_s));
+        badLengthRow("length with a minus sign", "Content-Length: -5\r\n", lengthOf(u"-5"_s));
+        badLengthRow("length with a plus sign", "Content-Length: +5\r\n", lengthOf(u"+5"_s));
+        badLengthRow("length in hex", "Content-Length: 0x5\r\n", lengthOf(u"0x5"_s));
+        badLengthRow("length with a blank inside", "Content-Length: 5 5\r\n", lengthOf(u"5 5"_s));
+        badLengthRow("length empty", "Content-Length:\r\n", lengthOf(u""_s));
+        badLengthRow("length past 63 bits", "Content-Length: 9223372036854775808\r\n",
+                     lengthOf(u"9223372036854775808"_s));
+        badLengthRow("length past 64 bits", "Content-Length: 99999999999999999999\r\n",
+                     lengthOf(u"99999999999999999999"_s));
+        badLengthRow("two different lengths", "Content-Length: 5\r\nContent-Length: 3\r\n",
+                     lengthOf(u"3"_s));
+        badLengthRow("two different lengths in one field", "Content-Length: 5, 3\r\n",
+                     lengthOf(u"5, 3"_s));
+        badLengthRow(
+            "a bad length besides chunked", "Transfer-Encoding: chunked\r\nContent-Length: abc\r\n",
+            HeaderMap{{u"Transfer-Encoding"_s, u"chunked"_s}, {u"Content-Length"_s, u"abc"_s}});
+        QTest::newRow("the same length twice")
+            << Verb::Get << defaultMax
+            << L{"HTTP/1.1 200 OK\r\nContent-Length: 5\r\ncontent-length: 5\r\n\r\nhello"} << u""_s
+            << 200 << HeaderMap{{u"Content-Length"_s, u"5"_s}, {u"content-length"_s, u"5"_s}}
+            << L{"hello"} << 0;
+        QTest::newRow("the same length twice in one field")
+            << Verb::Get << defaultMax << L{"HTTP/1.1 200 OK\r\nContent-Length: 5, 5\r\n\r\nhello"}
+            << u""_s << 200 << lengthOf(u"5, 5"_s) << L{"hello"} << 0;
+        QTest::newRow("a bad length does not matter without a body")
+            << Verb::Get << defaultMax
+            << L{"HTTP/1.1 304 Not Modified\r\nContent-Length: abc\r\n\r\n", "more"} << u""_s << 304
+            << lengthOf(u"abc"_s) << L{} << 1;
+
+        QTest::newRow("no framing: body up to the close")
             << Verb::Get << defaultMax << L{"HTTP/1.1 200 OK\r\n\r\nstray", "more"} << u""_s << 200
-            << HeaderMap{} << L{} << 1;
+            << HeaderMap{} << L{"stray", "more"} << 0;
+        QTest::newRow("no framing: head alone, then the close")
+            << Verb::Get << defaultMax << L{"HTTP/1.0 200 OK\r\nServer: old\r\n\r\n"} << u""_s
+            << 200 << HeaderMap{{u"Server"_s, u"old"_s}} << L{} << 0;
+        QTest::newRow("no framing: body at the bound")
+            << Verb::Get << qint64(9) << L{"HTTP/1.1 200 OK\r\n\r\nstray", "more"} << u""_s << 200
+            << HeaderMap{} << L{"stray", "more"} << 0;
+        QTest::newRow("no framing: a block past the bound")
+            << Verb::Get << qint64(8) << L{"HTTP/1.1 200 OK\r\n\r\nstray", "more", "again"}
+            << bodyTooLarge << 200 << HeaderMap{} << L{"stray"} << 1;
+        QTest::newRow("no framing: the head's block past the bound")
+            << Verb::Get << qint64(4) << L{"HTTP/1.1 200 OK\r\n\r\nstray", "more"} << bodyTooLarge
+            << 200 << HeaderMap{} << L{} << 1;
         QTest::newRow("HEAD has no body despite its length")
             << Verb::Head << defaultMax << L{okLength5, "hello"} << u""_s << 200 << length5 << L{}
             << 1;
@@ -227,6 +296,28 @@ private slots:
             << L{"HTTP/1.1 200 OK\r\ntransfer-encoding:gzip, chunked\r\n\r\n5\r\nhello\r\n0\r\n"}
             << u""_s << 200 << HeaderMap{{u"transfer-encoding"_s, u"gzip, chunked"_s}} << L{"hello"}
             << 0;
+        QTest::newRow("chunked, codings over two fields")
+            << Verb::Get << defaultMax
+            << L{"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\nTransfer-Encoding: Chunked\r\n\r\n"
+                 "5\r\nhello\r\n0\r\n"}
+            << u""_s << 200 << HeaderMap{{u"Transfer-Encoding"_s, u"Chunked"_s}} << L{"hello"} << 0;
+
+        // Whatever comes after chunked, or in place of it, leaves no way to find the end.
+        const auto badCodingRow = [&](const char* name, const QByteArray& fields,
+                                      const QString& value) {
+            QTest::newRow(name) << Verb::Get << defaultMax
+                                << L{"HTTP/1.1 200 OK\r\n" + fields + "\r\n5\r\nhello\r\n0\r\n\r\n"}
+                                << badCoding << 200 << HeaderMap{{u"Transfer-Encoding"_s, value}}
+                                << L{} << 0;
+        };
+        badCodingRow("coding after chunked", "Transfer-Encoding: chunked, gzip\r\n",
+                     u"chunked, gzip"_s);
+        badCodingRow("coding after chunked, in a later field",
+                     "Transfer-Encoding: chunked\r\nTransfer-Encoding: gzip\r\n", u"gzip"_s);
+        badCodingRow("a coding without chunked", "Transfer-Encoding: gzip\r\n", u"gzip"_s);
+        badCodingRow("chunked twice", "Transfer-Encoding: chunked, chunked\r\n",
+                     u"chunked, chunked"_s);
+        badCodingRow("empty coding list", "Transfer-Encoding:\r\n", u""_s);
         QTest::newRow("chunked wins over a length")
             << Verb::Get << defaultMax
             << L{"HTTP/1.1 200 OK\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n"
@@ -248,7 +339,7 @@ private slots:
             << malformed << 200 << chunked << L{} << 0;
         QTest::newRow("chunk past the body bound")
             << Verb::Get << qint64(16) << L{okChunked + "A\r\n0123456789\r\n7\r\n", "abcdefg\r\n"}
-            << malformed << 200 << chunked << L{"0123456789"} << 1;
+            << bodyTooLarge << 200 << chunked << L{"0123456789"} << 1;
         QTest::newRow("chunk data not followed by a line end")
             << Verb::Get << defaultMax << L{okChunked + "5\r\nhelloXX0\r\n\r\n"} << malformed << 200
             << chunked << L{} << 0;
@@ -294,9 +385,33 @@ private slots:
             << L{headOfSize(70000).left(64 * 1024), headOfSize(70000).mid(64 * 1024)} << tooLarge
             << 0 << HeaderMap{} << L{} << 1;
 
-        QTest::newRow("body past the maximum refused")
-            << Verb::Get << qint64(4) << L{okLength5, "he", "llo"} << refused << 200 << length5
-            << L{"he"} << 0;
+        // Interim responses come before the response itself and carry nothing of it.
+        const QByteArray continueHead = "HTTP/1.1 100 Continue\r\n\r\n";
+        const QByteArray hintsHead =
+            "HTTP/1.1 103 Early Hints\r\nLink: </s.css>; rel=preload\r\n\r\n";
+        QTest::newRow("100 Continue before the response")
+            << Verb::Get << defaultMax << L{continueHead + okLength5 + "hello"} << u""_s << 200
+            << length5 << L{"hello"} << 0;
+        QTest::newRow("103 Early Hints in a block of its own")
+            << Verb::Get << defaultMax << L{hintsHead, okLength5, "hello"} << u""_s << 200
+            << length5 << L{"hello"} << 0;
+        QTest::newRow("two interim heads, split across blocks")
+            << Verb::Get << defaultMax
+            << L{continueHead + hintsHead.left(20), hintsHead.mid(20) + okChunked,
+                 "5\r\nhello\r\n0\r\n\r\n"}
+            << u""_s << 200 << chunked << L{"hello"} << 0;
+        QTest::newRow("interim head alone, then nothing")
+            << Verb::Get << defaultMax << L{continueHead} << truncated << 0 << HeaderMap{} << L{}
+            << 0;
+        QTest::newRow("101 is the response, with no body")
+            << Verb::Get << defaultMax
+            << L{"HTTP/1.1 101 Switching Protocols\r\nUpgrade: other\r\n\r\nframes", "more"}
+            << u""_s << 101 << HeaderMap{{u"Upgrade"_s, u"other"_s}} << L{} << 1;
+        const QByteArray longInterim =
+            "HTTP/1.1 103 Early Hints\r\nLink: " + QByteArray(40000, 'l') + "\r\n\r\n";
+        QTest::newRow("interim heads count against the head bound")
+            << Verb::Get << defaultMax << L{longInterim + headOfSize(30000)} << tooLarge << 0
+            << HeaderMap{} << L{} << 0;
     }
 
     void response()
@@ -331,6 +446,87 @@ private slots:
         QCOMPARE(run(simple, again, verb), message.isEmpty());
         QCOMPARE(simple.responsePayload(), payload.join());
         QCOMPARE(again.completeCalls, 1);
+    }
+
+    void statusLine_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("code"); // 0: refused
+
+        QTest::newRow("HTTP/1.1") << QByteArray("HTTP/1.1 200 OK") << 200;
+        QTest::newRow("HTTP/1.0") << QByteArray("HTTP/1.0 404 Not Found") << 404;
+        QTest::newRow("reason with blanks") << QByteArray("HTTP/1.1 500 Oh no, not now") << 500;
+        QTest::newRow("empty reason") << QByteArray("HTTP/1.1 204 ") << 204;
+        QTest::newRow("no reason") << QByteArray("HTTP/1.1 302") << 302;
+        QTest::newRow("lowest code") << QByteArray("HTTP/1.1 101 Switching") << 101;
+        QTest::newRow("highest code") << QByteArray("HTTP/1.1 599 Custom") << 599;
+
+        QTest::newRow("code past an int") << QByteArray("HTTP/1.1 99999999999 Big") << 0;
+        QTest::newRow("code of two digits") << QByteArray("HTTP/1.1 20 OK") << 0;
+        QTest::newRow("code of four digits") << QByteArray("HTTP/1.1 2000 OK") << 0;
+        QTest::newRow("code below 100") << QByteArray("HTTP/1.1 099 Low") << 0;
+        QTest::newRow("code past 599") << QByteArray("HTTP/1.1 600 High") << 0;
+        QTest::newRow("no code") << QByteArray("HTTP/1.1 OK") << 0;
+        QTest::newRow("code with a sign") << QByteArray("HTTP/1.1 +20 OK") << 0;
+        QTest::newRow("two blanks before the code") << QByteArray("HTTP/1.1  200 OK") << 0;
+        QTest::newRow("tab before the code") << QByteArray("HTTP/1.1\t200 OK") << 0;
+        QTest::newRow("code run into the reason") << QByteArray("HTTP/1.1 200OK") << 0;
+        QTest::newRow("HTTP/2") << QByteArray("HTTP/2 200 OK") << 0;
+        QTest::newRow("HTTP/1.x without its minor") << QByteArray("HTTP/1. 200 OK") << 0;
+        QTest::newRow("protocol in lower case") << QByteArray("http/1.1 200 OK") << 0;
+        QTest::newRow("another protocol") << QByteArray("ICY 200 OK") << 0;
+        QTest::newRow("blank before the protocol") << QByteArray(" HTTP/1.1 200 OK") << 0;
+        QTest::newRow("a header where the status should be")
+            << QByteArray("Warning: 199 Miscellaneous warning") << 0;
+        QTest::newRow("empty") << QByteArray("") << 0;
+    }
+
+    void statusLine()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(int, code);
+
+        LogCapture log;
+        ScriptedResponder responder;
+        responder.blocks = {line + "\r\nContent-Length: 2\r\n\r\nok"};
+        Zt::SimpleHTTPRequester requester;
+        QCOMPARE(run(requester, responder, Verb::Get), code != 0);
+        QCOMPARE(requester.responseCode(), code);
+        if (code == 0) {
+            QCOMPARE(log.texts(exceptionCategory, errorLevel),
+                     QStringList{where + u"Error: Malformed status line reading response"_s});
+            QVERIFY(requester.responseHeaders().empty());
+            QCOMPARE(requester.responsePayload(), QByteArray());
+        }
+    }
+
+    // A peer that stops sending (a time-out or a broken connection) has not ended a body that
+    // only its close could end.
+    void bodyWithoutCloseIsTruncated()
+    {
+        LogCapture log;
+        ScriptedResponder responder;
+        responder.blocks = {"HTTP/1.1 200 OK\r\n\r\nstray", "more"};
+        responder.closes = false;
+        Zt::SimpleHTTPRequester requester;
+        QVERIFY(!run(requester, responder, Verb::Get));
+        QCOMPARE(log.texts(exceptionCategory, errorLevel),
+                 QStringList{where + u"Error: Truncated data reading response"_s});
+        QCOMPARE(requester.responsePayload(), QByteArray("straymore"));
+        QCOMPARE(responder.completeCalls, 1);
+    }
+
+    void refusedBodyBlockEndsTheExchange()
+    {
+        LogCapture log;
+        ScriptedResponder responder;
+        responder.blocks = {okLength5, "he", "llo"};
+        RecordingRequester requester;
+        requester.accepting = 4;
+        QVERIFY(!run(requester, responder, Verb::Get));
+        QCOMPARE(requester.blocks, QList<QByteArray>{"he"});
+        QCOMPARE(log.texts(exceptionCategory, errorLevel),
+                 QStringList{where + u"Error: Response body refused"_s});
     }
 
     void requestBytes_data()
@@ -436,6 +632,8 @@ private slots:
         QTest::newRow("IPv6 without brackets") << u"http://::1/"_s;
         QTest::newRow("IPv6 that is not one") << u"http://[::g]/"_s;
         QTest::newRow("IPv6 with a zone") << u"http://[fe80::1%25eth0]/"_s;
+        QTest::newRow("path that reads as a broken host") << u"http://h.example//[::1/x"_s;
+        QTest::newRow("path that reads as a bad port") << u"https://h.example//h:port/x"_s;
     }
 
     void refusedUrl()
@@ -540,56 +738,64 @@ private slots:
         QVERIFY(!requester.processRequest());
     }
 
-    void secretsStayOutOfTheLog_data()
+    void headerValuesStayOutOfTheLog_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("value");
-        QTest::addColumn<QString>("logged");
 
-        QTest::newRow("Authorization")
-            << u"Authorization"_s << u"Bearer s3cret"_s << u"Authorization:<redacted>"_s;
-        QTest::newRow("authorization in lower case")
-            << u"authorization"_s << u"Basic czNjcmV0"_s << u"authorization:<redacted>"_s;
-        QTest::newRow("Proxy-Authorization") << u"Proxy-Authorization"_s << u"Basic czNjcmV0"_s
-                                             << u"Proxy-Authorization:<redacted>"_s;
-        QTest::newRow("Cookie") << u"Cookie"_s << u"session=s3cret"_s << u"Cookie:<redacted>"_s;
-        QTest::newRow("another header is logged")
-            << u"Accept"_s << u"text/xml"_s << u"Accept:text/xml"_s;
+        QTest::newRow("Authorization") << u"Authorization"_s << u"Bearer s3cret"_s;
+        QTest::newRow("Cookie") << u"Cookie"_s << u"session=s3cret"_s;
+        QTest::newRow("a token in a header of its own") << u"X-Api-Key"_s << u"s3cret"_s;
+        QTest::newRow("a harmless header") << u"Accept"_s << u"text/xml"_s;
     }
 
-    void secretsStayOutOfTheLog()
+    void headerValuesStayOutOfTheLog()
     {
         QFETCH(QString, name);
         QFETCH(QString, value);
-        QFETCH(QString, logged);
 
         LogCapture log;
         Zt::SimpleHTTPRequester requester;
         requester.addRequestHeader(name, value);
         QCOMPARE(log.texts(requesterCategory, 5),
-                 QStringList{u"HTTPRequesterBase::I::addRequestHeader() "_s + logged});
+                 QStringList{u"HTTPRequesterBase::I::addRequestHeader() "_s + name});
 
-        // The value itself still goes out.
+        // The value itself still goes out, and appears in no entry of the exchange.
         ScriptedResponder responder;
         responder.blocks = {"HTTP/1.1 204 No Content\r\n\r\n"};
         QVERIFY(run(requester, responder, Verb::Get));
         QVERIFY(responder.sent.contains((name + u": "_s + value).toUtf8()));
+        for (int level = 1; level <= 5; ++level) {
+            const QString entries = log.texts(requesterCategory, level).join(u'\n');
+            QVERIFY2(!entries.contains(value), qPrintable(entries));
+        }
     }
 
-    void urlLogLeavesOutTheUserPart_data()
+    void urlLogLeavesOutSecrets_data()
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("logged");
 
         QTest::newRow("user and password")
-            << u"https://user:s3cret@h.example/p?q=1"_s << u"https://h.example/p?q=1"_s;
+            << u"https://user:s3cret@h.example/p"_s << u"https://h.example/p"_s;
         QTest::newRow("at sign in the password")
             << u"HTTP://us:s3@cret@h.example"_s << u"HTTP://h.example"_s;
         QTest::newRow("at sign in the path is kept")
             << u"https://h.example/a@b"_s << u"https://h.example/a@b"_s;
+        QTest::newRow("token in the query") << u"https://h.example/api/v1?access_token=s3cret&x=1"_s
+                                            << u"https://h.example/api/v1"_s;
+        QTest::newRow("query without a path")
+            << u"https://h.example?access_token=s3cret"_s << u"https://h.example"_s;
+        QTest::newRow("token in the fragment")
+            << u"https://h.example/cb#access_token=s3cret"_s << u"https://h.example/cb"_s;
+        QTest::newRow("everything at once")
+            << u"https://u:s3cret@h.example:8443/a/b?key=s3cret#s3cret"_s
+            << u"https://h.example:8443/a/b"_s;
+        QTest::newRow("refused text without a scheme")
+            << u"u:s3cret@h.example/x?key=s3cret"_s << u"h.example/x"_s;
     }
 
-    void urlLogLeavesOutTheUserPart()
+    void urlLogLeavesOutSecrets()
     {
         QFETCH(QString, url);
         QFETCH(QString, logged);

@@ -214,18 +214,24 @@ private slots:
     void exchange_data()
     {
         QTest::addColumn<bool>("tls");
-        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<QByteArray>("response"); // of the body patterned(100)
+        QTest::addColumn<bool>("serverCloses");
 
-        QTest::newRow("plain, content length") << false << false;
-        QTest::newRow("plain, chunked") << false << true;
-        QTest::newRow("TLS, content length") << true << false;
-        QTest::newRow("TLS, chunked") << true << true;
+        const QByteArray answer = patterned(100);
+        const QByteArray toClose = okHead + "Connection: close\r\n\r\n" + answer;
+        for (const bool tls : {false, true}) {
+            const char* kind = tls ? "TLS" : "plain";
+            QTest::addRow("%s, content length", kind) << tls << lengthResponse(answer) << false;
+            QTest::addRow("%s, chunked", kind) << tls << chunkedResponse(answer) << false;
+            QTest::addRow("%s, body up to the close", kind) << tls << toClose << true;
+        }
     }
 
     void exchange()
     {
         QFETCH(bool, tls);
-        QFETCH(bool, chunked);
+        QFETCH(QByteArray, response);
+        QFETCH(bool, serverCloses);
 
         const QByteArray answer = patterned(100);
         QByteArray head;
@@ -233,16 +239,20 @@ private slots:
         LoopbackServer server({tls, m_serverCert, m_serverKey, {}, 1}, [&](QSslSocket& s) {
             head = Loopback::readHead(s);
             body = Loopback::readExactly(s, Loopback::contentLength(head));
-            Loopback::send(s, chunked ? chunkedResponse(answer) : lengthResponse(answer));
-            Loopback::holdUntilClientCloses(s);
+            Loopback::send(s, response);
+            if (serverCloses)
+                Loopback::close(s);
+            else
+                Loopback::holdUntilClientCloses(s);
         });
 
         LogCapture log;
         Outcome out;
+        QString transportError;
         {
             Zt::TCPClientConnection connection(clientConfig(server.port(), tls));
             out = runExchange(connection, "ping");
-            QCOMPARE(connection.errorMessage(), u""_s);
+            transportError = connection.errorMessage();
         }
         server.join();
 
@@ -253,7 +263,87 @@ private slots:
                                             QByteArray::number(server.port()) + "\r\n")),
                  head.constData());
         QCOMPARE(body, QByteArray("ping"));
-        QCOMPARE(errorFromLog(log, connectionCategory), u""_s);
+        // The transport reports a close as it does any end of the bytes; only the requester
+        // knows that the close ended the body in good order.
+        QCOMPARE(transportError.isEmpty(), !serverCloses);
+        QCOMPARE(errorFromLog(log, connectionCategory).isEmpty(), !serverCloses);
+    }
+
+    // Responses as a server sends them, over a real connection that the server closes after
+    // sending; the requester's own test holds the finer cases.
+    void responseOverLoopback_data()
+    {
+        QTest::addColumn<QByteArray>("response");
+        QTest::addColumn<QString>("message"); // "" for success
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QByteArray>("payload");
+
+        const QByteArray hello = "\r\n\r\nhello";
+        const QString badLength = u"Error: Malformed content length reading response"_s;
+        const QString badStatus = u"Error: Malformed status line reading response"_s;
+
+        QTest::newRow("100 Continue before the response")
+            << "HTTP/1.1 100 Continue\r\n\r\n" + lengthResponse("hello") << u""_s << 200
+            << QByteArray("hello");
+        QTest::newRow("103 Early Hints before the response")
+            << "HTTP/1.1 103 Early Hints\r\nLink: </a.css>; rel=preload\r\n\r\n" +
+                   chunkedResponse("hello")
+            << u""_s << 200 << QByteArray("hello");
+        QTest::newRow("body up to the close")
+            << okHead + "\r\nhello" << u""_s << 200 << QByteArray("hello");
+        QTest::newRow("the same length twice")
+            << okHead + "Content-Length: 5\r\nContent-Length: 5" + hello << u""_s << 200
+            << QByteArray("hello");
+        QTest::newRow("length not a number")
+            << okHead + "Content-Length: abc" + hello << badLength << 200 << QByteArray();
+        QTest::newRow("length with a minus sign")
+            << okHead + "Content-Length: -5" + hello << badLength << 200 << QByteArray();
+        QTest::newRow("length with a plus sign")
+            << okHead + "Content-Length: +5" + hello << badLength << 200 << QByteArray();
+        QTest::newRow("length that overflows")
+            << okHead + "Content-Length: 184467440737095516160" + hello << badLength << 200
+            << QByteArray();
+        QTest::newRow("two different lengths")
+            << okHead + "Content-Length: 5\r\nContent-Length: 3" + hello << badLength << 200
+            << QByteArray();
+        QTest::newRow("length past the body bound")
+            << okHead + "Content-Length: 100000000" + hello << u"Error: Response body too large"_s
+            << 200 << QByteArray();
+        QTest::newRow("coding after chunked")
+            << okHead + "Transfer-Encoding: chunked, gzip\r\n\r\n5\r\nhello\r\n0\r\n\r\n"
+            << u"Error: Unsupported transfer coding reading response"_s << 200 << QByteArray();
+        QTest::newRow("status line of another protocol")
+            << "ICY 200 OK\r\nContent-Length: 5" + hello << badStatus << 0 << QByteArray();
+        QTest::newRow("status code that is no three digits")
+            << "HTTP/1.1 99999999999 Big\r\nContent-Length: 5" + hello << badStatus << 0
+            << QByteArray();
+    }
+
+    void responseOverLoopback()
+    {
+        QFETCH(QByteArray, response);
+        QFETCH(QString, message);
+        QFETCH(int, code);
+        QFETCH(QByteArray, payload);
+
+        LoopbackServer server(LoopbackServer::Options{}, [&](QSslSocket& s) {
+            Loopback::readHead(s);
+            Loopback::send(s, response);
+            Loopback::close(s);
+        });
+
+        LogCapture log;
+        Zt::TCPClientConnection connection(clientConfig(server.port(), false));
+        const Outcome out = runExchange(connection, {}, Verb::Get);
+        server.join();
+
+        QCOMPARE(out.ok, message.isEmpty());
+        QCOMPARE(out.code, code);
+        QCOMPARE(out.payload, payload);
+        QCOMPARE(log.texts(exceptionCategory, errorLevel),
+                 message.isEmpty()
+                     ? QStringList()
+                     : QStringList{u"HTTPRequesterBase::I::processRequest() "_s + message});
     }
 
     void oneConnectionServesExchangesInTurn()
@@ -403,6 +493,11 @@ private slots:
         QTest::newRow("TLS, nothing") << true << QByteArray();
         QTest::newRow("plain, half a head") << false << QByteArray("HTTP/1.1 200 OK\r\n");
         QTest::newRow("TLS, half a body") << true << lengthResponse("0123456789").chopped(5);
+        // Without a length only the close ends the body: a peer gone quiet has not ended it.
+        QTest::newRow("plain, body without a length, never closed")
+            << false << okHead + "\r\n0123456789";
+        QTest::newRow("TLS, body without a length, never closed")
+            << true << okHead + "\r\n0123456789";
     }
 
     void slowServerFailsWithinTheTimeout()
@@ -427,6 +522,54 @@ private slots:
         QVERIFY(!out.ok);
         QVERIFY2(out.ms >= shortTimeout * 3 / 4 && out.ms < shortFailureLimit,
                  qPrintable(u"took %1 ms"_s.arg(out.ms)));
+        QCOMPARE(log.texts(exceptionCategory, errorLevel),
+                 QStringList{u"HTTPRequesterBase::I::processRequest() Error: Truncated data "
+                             "reading response"_s});
+    }
+
+    void drippingServerEndsAtTheDeadline_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<QByteArray>("atOnce");
+        QTest::addColumn<QByteArray>("dripped");
+
+        const QByteArray longHead = okHead + "X-Slow: " + QByteArray(2000, 's');
+        const QByteArray longBody = QByteArray(2000, 'b');
+        for (const bool tls : {false, true}) {
+            const char* kind = tls ? "TLS" : "plain";
+            QTest::addRow("%s, head", kind) << tls << QByteArray() << longHead;
+            QTest::addRow("%s, body of a length", kind)
+                << tls << okHead + "Content-Length: 2000\r\n\r\n"
+                << longBody;
+            QTest::addRow("%s, body up to the close", kind) << tls << okHead + "\r\n" << longBody;
+        }
+    }
+
+    // Every byte comes well within the time-out, yet the exchange as a whole ends at it.
+    void drippingServerEndsAtTheDeadline()
+    {
+        QFETCH(bool, tls);
+        QFETCH(QByteArray, atOnce);
+        QFETCH(QByteArray, dripped);
+
+        LoopbackServer server({tls, m_serverCert, m_serverKey, {}, 1}, [&](QSslSocket& s) {
+            Loopback::readHead(s);
+            if (!atOnce.isEmpty())
+                Loopback::send(s, atOnce);
+            Loopback::drip(s, dripped, 50);
+            Loopback::holdUntilClientCloses(s);
+        });
+
+        LogCapture log;
+        Config c = clientConfig(server.port(), tls);
+        c.timeout = 1000;
+        c.connectTimeout = longTimeout;
+        Zt::TCPClientConnection connection(c);
+        const Outcome out = runExchange(connection, {}, Verb::Get);
+        server.join();
+
+        QVERIFY(!out.ok);
+        QVERIFY2(out.ms >= 750 && out.ms < 5000, qPrintable(u"took %1 ms"_s.arg(out.ms)));
         QCOMPARE(log.texts(exceptionCategory, errorLevel),
                  QStringList{u"HTTPRequesterBase::I::processRequest() Error: Truncated data "
                              "reading response"_s});
