@@ -157,6 +157,10 @@ private:
     // Forgets what belongs to the previous document: its checkpoint, the declined autosave,
     // the confirmation of watched imports.
     void forgetDocumentState();
+    // Gives the document its own backup settings (on, depth, folder), copied from the
+    // application-wide starting values, and marks them as its own; a document that has them
+    // already keeps them. Run for every new document and every load.
+    void adoptBackupDefaults();
     void onDocumentChanged();
     void showFatalBalance();
 

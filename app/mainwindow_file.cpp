@@ -89,6 +89,10 @@ void MainWindow::doFileNew()
     updateWindowTitle();
     data.setModified(false);
     lastSave = now();
+    // Set up now, while the document is new: else the first load of its file would take it
+    // for a file that never had backup settings and put the starting values over the ones
+    // the user chose.
+    adoptBackupDefaults();
     // The wizard fills a new document in; switched off, it applies its defaults unseen.
     StartWizardDialog wizard(QString(), this);
     if (showStartWizard)
@@ -178,15 +182,19 @@ void MainWindow::loadFile(QString path)
     data.setModified(false);
     backupDone = false;
     lastSave = now();
+    adoptBackupDefaults();
+}
 
-    if (!data.settings.getSetting(AppFile, u"AppSettings.newBackup"_s, false).toBool()) {
-        for (const auto& [key, value] :
-             {std::pair{u"AppSettings.backupOn"_s, QVariant(false)},
-              std::pair{u"AppSettings.backupDepth"_s, QVariant(5)},
-              std::pair{u"AppSettings.backupDirectory"_s, QVariant(QString())}})
-            data.settings.setSetting(AppFile, key, data.settings.getSetting(App, key, value));
-        data.settings.setSetting(AppFile, u"AppSettings.newBackup"_s, true);
-    }
+void MainWindow::adoptBackupDefaults()
+{
+    if (data.settings.getSetting(AppFile, u"AppSettings.newBackup"_s, false).toBool())
+        return;
+    for (const auto& [key, value] :
+         {std::pair{u"AppSettings.backupOn"_s, QVariant(false)},
+          std::pair{u"AppSettings.backupDepth"_s, QVariant(5)},
+          std::pair{u"AppSettings.backupDirectory"_s, QVariant(QString())}})
+        data.settings.setSetting(AppFile, key, data.settings.getSetting(App, key, value));
+    data.settings.setSetting(AppFile, u"AppSettings.newBackup"_s, true);
 }
 
 QString MainWindow::makeCheckpoint()

@@ -27,7 +27,8 @@ public:
     };
 
     // A message box. Its title and text are shown as plain text, never as rich text, since
-    // they may carry names out of a data file.
+    // they may carry names out of a data file: a line break is written "\n", and a tag or an
+    // entity shows as typed.
     struct Box
     {
         Kind kind = Kind::Warning;

@@ -145,7 +145,7 @@ void AccountListView::onDeleteAccount()
     // A selection of empty groups alone loses nothing and is deleted without a question.
     if (count >= 1) {
         const QString text =
-            tr("Are you sure you want to delete the selected Account%1<br/><br/>When you delete "
+            tr("Are you sure you want to delete the selected Account%1\n\nWhen you delete "
                "an Account the balances of all of the Envelopes associated with that Account are "
                "affected. You may also lose valuable information about your spending history. "
                "You might consider creating an Account Group for old, unused Accounts and moving "

@@ -5,9 +5,11 @@
 #include <QDialog>
 #include <QList>
 #include <QQueue>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 
 #include <functional>
@@ -17,12 +19,21 @@
 // (Ok for a plain box); a file or folder dialog without one is cancelled; a modal dialog goes
 // to onDialog when the test set one (which may work the dialog as a user would and returns its
 // result), else it is rejected unseen. Installed for its lifetime.
+//
+// A box shows its title and text as plain text, so markup in them (a tag such as "<br/>" or
+// "<b>", an entity such as "&amp;") would reach the user as typed: every box asked for fails
+// the running test when it holds any.
 class ScriptedPrompter final
 {
 public:
     ScriptedPrompter()
     {
         Prompter::setBoxHandler([this](const Prompter::Box& box) {
+            if (hasMarkup(box.title) || hasMarkup(box.text))
+                QTest::qFail(qPrintable(QStringLiteral("The box \"%1\" would show markup as "
+                                                       "typed: %2")
+                                            .arg(box.title, box.text)),
+                             __FILE__, __LINE__);
             boxes.append(box);
             if (!boxAnswers.isEmpty())
                 return boxAnswers.dequeue();
@@ -60,6 +71,14 @@ public:
         for (const Prompter::Box& b : boxes)
             result.append(b.title);
         return result;
+    }
+
+    // A tag or a character entity, which a plain-text box shows as typed.
+    static bool hasMarkup(const QString& text)
+    {
+        static const QRegularExpression markup(QStringLiteral(
+            R"(</?[A-Za-z][A-Za-z0-9]*(\s[^<>]*)?/?>|&(#[0-9]+|#x[0-9A-Fa-f]+|[A-Za-z][A-Za-z0-9]*);)"));
+        return markup.match(text).hasMatch();
     }
 
     QQueue<QMessageBox::StandardButton> boxAnswers;

@@ -1,9 +1,11 @@
 // File commands of the main window, driven end to end offscreen with scripted answers.
 #include "brelvodata.h"
 #include "budgetfiles.h"
+#include "configdialog.h"
 #include "mainwindow.h"
 #include "namedpipe.h"
 #include "scriptedprompter.h"
+#include "startwizarddialog.h"
 
 #include <QDir>
 #include <QFile>
@@ -173,6 +175,104 @@ private slots:
             QCOMPARE(bytesOf(QDir(dir).filePath(u"budget.backup-%1.brv"_s.arg(n))),
                      loaded.at(n - 1));
         QVERIFY(!QFile::exists(QDir(dir).filePath(u"budget.backup-4.brv"_s)));
+    }
+
+    void newDocumentKeepsItsBackupSettings_data()
+    {
+        QTest::addColumn<bool>("wizard");
+        QTest::newRow("start wizard shown") << true;
+        QTest::newRow("start wizard applied unseen") << false;
+    }
+
+    // A new budget, saved, given backups in the settings dialog: started again and loaded,
+    // it keeps them and its next autosave makes a backup.
+    void newDocumentKeepsItsBackupSettings()
+    {
+        QFETCH(bool, wizard);
+        ScriptedPrompter script;
+        const QString file = work(u"budget.brv"_s);
+        const QString dir = work(u"backups"_s);
+        QVERIFY(QDir().mkpath(dir));
+        int wizards = 0;
+        script.onDialog = [&](QDialog& dialog) {
+            if (auto* config = qobject_cast<ConfigDialog*>(&dialog)) {
+                config->tabWidget->setCurrentIndex(ConfigTabBackup);
+                config->groupBoxBackup->setChecked(true);
+                config->editBackupDepth->setText(u"100"_s);
+                script.fileAnswers.enqueue(dir);
+                config->buttonBackupDirectory->click();
+                config->accept();
+            } else {
+                wizards += qobject_cast<StartWizardDialog*>(&dialog) ? 1 : 0;
+                dialog.reject(); // Quit Wizard
+            }
+            return dialog.result();
+        };
+        {
+            MainWindow w;
+            w.showStartWizard = wizard;
+            w.doFileNew();
+            QCOMPARE(wizards, wizard ? 1 : 0);
+            QCOMPARE(w.data.accountList.getCount(false), 1);
+            script.fileAnswers.enqueue(file);
+            w.doFileSaveAs();
+            QCOMPARE(w.fileName, file);
+            w.doFileSettings();
+            QVERIFY(w.close());
+        }
+        QVERIFY(script.boxes.isEmpty());
+        QVERIFY(QDir(dir).isEmpty());
+
+        MainWindow w;
+        useClock(w);
+        w.data.settings.setSetting(App, u"AppSettings.autoSave"_s, true);
+        w.data.settings.setSetting(App, u"AppSettings.autoSaveMins"_s, 1);
+        w.loadFile(file);
+        QCOMPARE(w.fileName, file);
+        const QByteArray loaded = bytesOf(file);
+        {
+            ConfigDialog page(ConfigTabBackup, &w);
+            QVERIFY(page.groupBoxBackup->isChecked());
+            QCOMPARE(page.editBackupDepth->text(), u"100"_s);
+            QCOMPARE(page.editBackupDirectory->text(), QDir::toNativeSeparators(dir));
+        }
+        addAccount(w.data, u"Later"_s);
+        w.autosave();
+        m_now = m_now.addSecs(61);
+        w.autosave();
+        QVERIFY(!w.data.isModified());
+        QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{u"budget.backup-1.brv"_s});
+        QCOMPARE(bytesOf(QDir(dir).filePath(u"budget.backup-1.brv"_s)), loaded);
+        QVERIFY(script.boxes.isEmpty());
+    }
+
+    // A file that never had backup settings of its own takes the application-wide starting
+    // values at its first load, and only then.
+    void fileWithoutBackupSettingsTakesStartingValues()
+    {
+        ScriptedPrompter script;
+        const QString file = work(u"old.brv"_s);
+        const QString dir = work(u"backups"_s);
+        writeDataFile(file, u"Checking"_s);
+        {
+            MainWindow w;
+            w.data.settings.setSetting(App, u"AppSettings.backupOn"_s, true);
+            w.data.settings.setSetting(App, u"AppSettings.backupDepth"_s, 3);
+            w.data.settings.setSetting(App, u"AppSettings.backupDirectory"_s, dir);
+            w.loadFile(file);
+            QCOMPARE(w.fileName, file);
+            const BrelvoSettings& s = w.data.settings;
+            QCOMPARE(s.getSetting(AppFile, u"AppSettings.backupOn"_s, false), QVariant(true));
+            QCOMPARE(s.getSetting(AppFile, u"AppSettings.backupDepth"_s, 5).toInt(), 3);
+            QCOMPARE(s.getSetting(AppFile, u"AppSettings.backupDirectory"_s, QString()),
+                     QVariant(dir));
+            // The user switches them off for this file.
+            w.data.settings.setSetting(AppFile, u"AppSettings.backupOn"_s, false);
+        }
+        MainWindow w;
+        w.loadFile(file);
+        QCOMPARE(w.data.settings.getSetting(AppFile, u"AppSettings.backupOn"_s, true),
+                 QVariant(false));
     }
 
     void backupNamesWithPercent()

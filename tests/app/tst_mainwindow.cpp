@@ -209,7 +209,6 @@ private slots:
         w.watchImports();
         QCOMPARE(script.boxes.size(), 1);
 
-        QTest::qWait(20);
         writeFile(watched, "!Type:Bank\nD01/02/2026\n");
         QFile(watched).setFileTime(QDateTime::currentDateTime().addSecs(5),
                                    QFileDevice::FileModificationTime);

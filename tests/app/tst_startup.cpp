@@ -216,14 +216,12 @@ void TestStartup::secondHandsOverStatementByAbsolutePath()
     QVERIFY(first);
     QVERIFY(waitUntilUp(first));
 
-    QElapsedTimer clock;
-    clock.start();
+    // Ending by itself shows it did not linger as a window of its own.
     QProcess* second = start({u"statement.ofx"_s}, m_files.path());
     QVERIFY(second);
     QVERIFY(second->waitForFinished(startTimeout));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
-    QVERIFY2(clock.elapsed() < 10000, "the second instance lingered");
 
     // The first instance's idle tick takes commands every 250 ms, so the command may already
     // be gone; when it is still pending, it names the file by its absolute path.
@@ -265,8 +263,11 @@ void TestStartup::firstInstancePostsIntoItsOwnBlock()
     QVERIFY(first);
     QVERIFY(waitUntilUp(first));
     // The first instance posted into its own block, and its idle tick takes the command
-    // shortly after start-up; by then the block holds nothing for anyone else.
-    QVERIFY(!first->waitForFinished(2000));
+    // shortly after start-up. The import makes a checkpoint before anything else (the
+    // default), so one in the program's temporary folder shows the command was taken; the
+    // block then holds nothing for anyone else.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !QDir(runFolder(u"tmp"_s)).entryList({u"{*}.brv"_s}, QDir::Files).isEmpty(), startTimeout);
     const IpcBlock::Pending pending = IpcBlock::take();
     QCOMPARE(pending.command, 0);
     QVERIFY(pending.path.isEmpty());

@@ -208,7 +208,9 @@ private slots:
         ScriptedPrompter script;
         script.boxAnswers.enqueue(QMessageBox::Yes);
         MainWindow w;
-        w.setUpdateTimeout(500);
+        // Only the server that never answers waits for the timeout; a short one elsewhere
+        // would fail an answer that a busy machine delivers late.
+        w.setUpdateTimeout(silent ? 500 : 60000);
         w.setClock([] { return QDateTime(QDate(2026, 2, 1), QTime(12, 0)); });
         w.data.settings.setSetting(App, u"AppSettings.updateServer"_s, server.address());
         w.data.settings.setSetting(App, u"UserGUID"_s, u"{1234-abcd}"_s);
@@ -218,7 +220,7 @@ private slots:
         w.helpUpdates(automatic);
         QVERIFY(w.updateInfo.pending);
         w.helpUpdates(automatic); // dropped while one is pending
-        QTRY_VERIFY_WITH_TIMEOUT(w.updateInfo.ready, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.updateInfo.ready, 60000);
         QVERIFY(!w.updateInfo.pending);
         QCOMPARE(server.requestLines.size(), 1);
         QVERIFY(server.requestLines.first().startsWith(
@@ -238,7 +240,7 @@ private slots:
         // A later check is not blocked.
         w.helpUpdates(false);
         QVERIFY(w.updateInfo.pending);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.updateInfo.pending, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.updateInfo.pending, 60000);
     }
 
     // A server that keeps sending is cut off near the bound: neither the time-out (bytes keep

@@ -10,9 +10,14 @@
 #include "xenvelopeview.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QtTest>
 
 #include <optional>
@@ -49,6 +54,7 @@ private slots:
     void settingsReadAgainOnUpdate();
     void accountDeletion_data();
     void accountDeletion();
+    void deleteQuestionAsShown();
     void onlyEmptyGroupsDeletedWithoutQuestion();
     void rootEnvelopeNotDeleted();
     void accountMenus_data();
@@ -250,7 +256,7 @@ void TestListViews::accountDeletion_data()
 
     const QStringList all{u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s};
     const QString question =
-        u"Are you sure you want to delete the selected Account%1<br/><br/>When you delete an "
+        u"Are you sure you want to delete the selected Account%1\n\nWhen you delete an "
         "Account the balances of all of the Envelopes associated with that Account are affected. "
         "You may also lose valuable information about your spending history. You might consider "
         "creating an Account Group for old, unused Accounts and moving this Account to that "
@@ -292,6 +298,39 @@ void TestListViews::accountDeletion()
         shown << box.title << box.text;
     QCOMPARE(shown, boxes);
     QCOMPARE(m_fixture->accountChildren(m_fixture->account.value(u"G"_s)), left);
+}
+
+// The real box shows its text as plain text, so the paragraph break of the question must reach
+// the user as a line break, not as a tag.
+void TestListViews::deleteQuestionAsShown()
+{
+    selectAccounts({u"B"_s});
+    const Prompter::BoxHandler scripted = Prompter::setBoxHandler({});
+    const auto restore = qScopeGuard([&] { Prompter::setBoxHandler(scripted); });
+    QString shown;
+    std::optional<Qt::TextFormat> format;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll.stop();
+        if (const auto* label = box->findChild<QLabel*>(u"qt_msgbox_label"_s)) {
+            shown = label->text();
+            format = label->textFormat();
+        }
+        box->button(QMessageBox::No)->click();
+    });
+    poll.start(10);
+    m_accountPanel->view->onDeleteAccount();
+    poll.stop();
+
+    QCOMPARE(format, std::optional(Qt::PlainText));
+    QVERIFY2(shown.startsWith(u"Are you sure you want to delete the selected Account?\n\nWhen "
+                              "you delete an Account the balances"_s),
+             qPrintable(shown));
+    QVERIFY2(!shown.contains(u'<'), qPrintable(shown));
+    QVERIFY(accountIndex(u"B"_s).isValid()); // answered No
 }
 
 void TestListViews::onlyEmptyGroupsDeletedWithoutQuestion()
