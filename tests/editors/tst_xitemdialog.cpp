@@ -821,7 +821,7 @@ void TestXItemDialog::calendarClosedFromATimer()
 {
     XItemDialog* d = open(m_a);
     d->show();
-    QVERIFY(QTest::qWaitForWindowExposed(d));
+    QVERIFY(QTest::qWaitForWindowActive(d));
     const QDate picked(2024, 3, 17);
     bool shown = false;
     auto* poll = new QTimer(d);
@@ -843,7 +843,8 @@ void TestXItemDialog::calendarClosedFromATimer()
     d->onCalendar();
     QVERIFY(shown);
     QCOMPARE(d->date->text(), shortDate(picked));
-    QCOMPARE(QApplication::focusWidget(), d->pyto);
+    // The dialog is active again only once the window system has handled the pop-up's end.
+    QTRY_COMPARE(QApplication::focusWidget(), d->pyto);
 }
 
 void TestXItemDialog::helpOpensTheTopic()
@@ -860,10 +861,10 @@ void TestXItemDialog::destroyedWithAFocusedField()
     // nothing of the dialog may run by then.
     XItemDialog* d = open(m_a);
     d->show();
-    QVERIFY(QTest::qWaitForWindowExposed(d));
-    d->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(d));
     d->xferPaytoTo->clear();
     d->pyto->setFocus();
+    QTRY_VERIFY(d->pyto->hasFocus());
     d->pyto->setText(u"typed"_s);
     d->pyto->setModified(true);
     m_dialog.reset();
