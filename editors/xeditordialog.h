@@ -155,9 +155,11 @@ public:
 
 public slots:
     // The money fields, each acting only when its own field was edited since its text was
-    // last set: the edited side keeps its text and the other field of its side reads "0.00";
-    // the second side of a transfer shows the same amount on the opposite field. Then the
-    // arrows follow.
+    // last set: the amount it holds is shown again on all four fields, so the edited side
+    // keeps its value, the other field of its side reads "0.00" and the second side of a
+    // transfer shows the same amount on the opposite field. A negative value moves to the
+    // other field of its side (a negative payment is a deposit), so the fields, the arrows
+    // and the transfer date rule show the amount that is saved.
     void updatePayment();
     void updateDeposit();
     void updatePaymentTo();
@@ -187,6 +189,10 @@ protected:
     // Hides every panel and shows those of the index (any index but 1 to 3 counts as 0);
     // returns the index counted.
     int showPanels(int index);
+    // Shows a signed amount on the money fields: its magnitude as payment when below 0, as
+    // deposit when above, "0.00" in the other; the second side of a transfer the opposite way
+    // round. Then the arrows follow.
+    void showAmount(KvDecimal amount);
     // Fills the money fields and every panel from t; the panel of t's own kind also takes
     // its split lines (the other split's lines derived from them) and totals. The transfer's
     // second side takes t's second code, payee and memo only for a transfer; otherwise its

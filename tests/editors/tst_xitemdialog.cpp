@@ -353,21 +353,39 @@ void TestXItemDialog::mirrors_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("texts"); // payment, deposit, payment to, deposit to
     QTest::addColumn<QString>("arrow");
+    QTest::addColumn<qint64>("amount"); // what a save stores
     QTest::newRow("payment") << u"payment"_s << u"25"_s
-                             << QStringList{u"25.00"_s, u"0.00"_s, u"0.00"_s, u"25.00"_s}
-                             << u"->"_s;
+                             << QStringList{u"25.00"_s, u"0.00"_s, u"0.00"_s, u"25.00"_s} << u"->"_s
+                             << qint64(-2500);
     QTest::newRow("deposit") << u"deposit"_s << u"25"_s
-                             << QStringList{u"0.00"_s, u"25.00"_s, u"25.00"_s, u"0.00"_s}
-                             << u"<-"_s;
+                             << QStringList{u"0.00"_s, u"25.00"_s, u"25.00"_s, u"0.00"_s} << u"<-"_s
+                             << qint64(2500);
     QTest::newRow("payment to") << u"xferPaymentTo"_s << u"1234.5"_s
                                 << QStringList{u"0.00"_s, u"1,234.50"_s, u"1,234.50"_s, u"0.00"_s}
-                                << u"<-"_s;
+                                << u"<-"_s << qint64(123450);
     QTest::newRow("deposit to") << u"xferDepositTo"_s << u"10"_s
                                 << QStringList{u"10.00"_s, u"0.00"_s, u"0.00"_s, u"10.00"_s}
-                                << u"->"_s;
+                                << u"->"_s << qint64(-1000);
     QTest::newRow("arithmetic") << u"payment"_s << u"2*3"_s
                                 << QStringList{u"6.00"_s, u"0.00"_s, u"0.00"_s, u"6.00"_s}
-                                << u"->"_s;
+                                << u"->"_s << qint64(-600);
+    // A negative value is an amount the other way: it moves to the other field of its side.
+    QTest::newRow("negative payment is a deposit")
+        << u"payment"_s << u"-1234.5"_s
+        << QStringList{u"0.00"_s, u"1,234.50"_s, u"1,234.50"_s, u"0.00"_s} << u"<-"_s
+        << qint64(123450);
+    QTest::newRow("negative deposit is a payment")
+        << u"deposit"_s << u"-25"_s << QStringList{u"25.00"_s, u"0.00"_s, u"0.00"_s, u"25.00"_s}
+        << u"->"_s << qint64(-2500);
+    QTest::newRow("negative payment to")
+        << u"xferPaymentTo"_s << u"-10"_s
+        << QStringList{u"10.00"_s, u"0.00"_s, u"0.00"_s, u"10.00"_s} << u"->"_s << qint64(-1000);
+    QTest::newRow("negative deposit to")
+        << u"xferDepositTo"_s << u"-10"_s
+        << QStringList{u"0.00"_s, u"10.00"_s, u"10.00"_s, u"0.00"_s} << u"<-"_s << qint64(1000);
+    QTest::newRow("negative arithmetic")
+        << u"payment"_s << u"2-3"_s << QStringList{u"0.00"_s, u"1.00"_s, u"1.00"_s, u"0.00"_s}
+        << u"<-"_s << qint64(100);
 }
 
 void TestXItemDialog::mirrors()
@@ -376,6 +394,7 @@ void TestXItemDialog::mirrors()
     QFETCH(QString, text);
     QFETCH(QStringList, texts);
     QFETCH(QString, arrow);
+    QFETCH(qint64, amount);
     XItemDialog* d = open(-1, XDataField::Code, XTemplateType::Transfer);
     // Start from a deposit on both money fields of the first side.
     enter(d->deposit, u"99"_s);
@@ -387,6 +406,7 @@ void TestXItemDialog::mirrors()
     QCOMPARE(d->xferEnvelopeArrow->text(), arrow);
     for (QLineEdit* money : {d->payment, d->deposit, d->xferPaymentTo, d->xferDepositTo})
         QVERIFY(!money->isModified());
+    QCOMPARE(d->getTemplate().amount, KvDecimal::fromCount(amount));
 }
 
 void TestXItemDialog::untouchedFieldRunsNoMirror()
@@ -400,26 +420,39 @@ void TestXItemDialog::untouchedFieldRunsNoMirror()
 
 void TestXItemDialog::transferDateRule_data()
 {
-    QTest::addColumn<bool>("deposit"); // the first side is a deposit
+    QTest::addColumn<QString>("field"); // the money field typed into
+    QTest::addColumn<QString>("text");
     QTest::addColumn<QDate>("first");
     QTest::addColumn<QDate>("second");
     QTest::addColumn<QDate>("after");
     const QDate march5(2024, 3, 5);
     const QDate march10(2024, 3, 10);
-    QTest::newRow("deposit dated before the payment") << true << march5 << march10 << march5;
-    QTest::newRow("payment dated after the deposit") << false << march10 << march5 << march10;
-    QTest::newRow("deposit after the payment stays") << true << march10 << march5 << march5;
-    QTest::newRow("payment before the deposit stays") << false << march5 << march10 << march10;
+    const QString payment = u"payment"_s;
+    const QString deposit = u"deposit"_s;
+    QTest::newRow("deposit dated before the payment")
+        << deposit << u"25"_s << march5 << march10 << march5;
+    QTest::newRow("payment dated after the deposit")
+        << payment << u"25"_s << march10 << march5 << march10;
+    QTest::newRow("deposit after the payment stays")
+        << deposit << u"25"_s << march10 << march5 << march5;
+    QTest::newRow("payment before the deposit stays")
+        << payment << u"25"_s << march5 << march10 << march10;
+    // A negative payment is saved as a deposit, and dated as one.
+    QTest::newRow("negative payment dated before the payment")
+        << payment << u"-25"_s << march5 << march10 << march5;
+    QTest::newRow("negative deposit dated after the deposit")
+        << deposit << u"-25"_s << march10 << march5 << march10;
 }
 
 void TestXItemDialog::transferDateRule()
 {
-    QFETCH(bool, deposit);
+    QFETCH(QString, field);
+    QFETCH(QString, text);
     QFETCH(QDate, first);
     QFETCH(QDate, second);
     QFETCH(QDate, after);
     XItemDialog* d = open(-1, XDataField::Code, XTemplateType::Transfer);
-    enter(deposit ? d->deposit : d->payment, u"25"_s);
+    enter(d->findChild<QLineEdit*>(field), text);
     d->xferDateTo->setText(shortDate(second));
     enter(d->date, shortDate(first));
     QCOMPARE(d->xferDateTo->text(), shortDate(after));

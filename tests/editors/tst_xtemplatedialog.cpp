@@ -274,6 +274,11 @@ void TestXTemplateDialog::moneyMirrors()
     QCOMPARE((QStringList{d.payment->text(), d.deposit->text(), d.xferPaymentTo->text(),
                           d.xferDepositTo->text(), d.xferEnvelopeArrow->text()}),
              (QStringList{u"0.00"_s, u"7.00"_s, u"7.00"_s, u"0.00"_s, u"<-"_s}));
+    // A negative payment is a deposit, shown as one.
+    enter(d.payment, u"-25"_s);
+    QCOMPARE((QStringList{d.payment->text(), d.deposit->text(), d.xferPaymentTo->text(),
+                          d.xferDepositTo->text(), d.xferEnvelopeArrow->text()}),
+             (QStringList{u"0.00"_s, u"25.00"_s, u"25.00"_s, u"0.00"_s, u"<-"_s}));
 }
 
 void TestXTemplateDialog::addItemTakesTheEnteredAmount()
