@@ -262,8 +262,19 @@ void XEditorDialog::initPanels(const XTemplate& t)
     }
 }
 
-void XEditorDialog::readPanels(XTemplate& t, int index) const
+void XEditorDialog::finishEdits()
 {
+    actMultView->commitEdit();
+    envMultView->commitEdit();
+    updatePayment();
+    updateDeposit();
+    updatePaymentTo();
+    updateDepositTo();
+}
+
+void XEditorDialog::readPanels(XTemplate& t, int index)
+{
+    finishEdits();
     t.type = indexType(index);
     t.code = w.code->text();
     t.payee = w.pyto->text();
@@ -352,21 +363,18 @@ void XEditorDialog::updateMultTotal(XTemplateType type, KvDecimal total)
 
 void XEditorDialog::onAddMultAct()
 {
-    updatePayment();
-    updateDeposit();
+    finishEdits();
     actMultView->addEnvItem(enteredAmount());
 }
 
 void XEditorDialog::onAddMultActXfr()
 {
-    updatePayment();
-    updateDeposit();
+    finishEdits();
     actMultView->addActItem(enteredAmount());
 }
 
 void XEditorDialog::onAddMultEnvXfr()
 {
-    updatePayment();
-    updateDeposit();
+    finishEdits();
     envMultView->addEnvItem(enteredAmount());
 }

@@ -153,6 +153,13 @@ public:
     XTemplateMultView* actMultView = nullptr;
     XTemplateMultView* envMultView = nullptr;
 
+    // Finishes the edits still in progress, as leaving their fields would: commits an open
+    // cell editor of either split table and applies a money field edited since its text was
+    // last set. The tool buttons and shortcuts take no focus, so without this an action they
+    // start would read the entries as they were before the typing. Everything that reads the
+    // entries runs this first (readPanels, adding a split line).
+    void finishEdits();
+
 public slots:
     // The money fields, each acting only when its own field was edited since its text was
     // last set: the amount it holds is shown again on all four fields, so the edited side
@@ -173,7 +180,7 @@ public slots:
     void updateMultTotal(XTemplateType type, KvDecimal total);
     // Adds a split line holding what the entered amount leaves after the lines there:
     // an envelope line or an account transfer line to the account split, an envelope line to
-    // the envelope split. Pending edits of payment and deposit are applied first.
+    // the envelope split. The edits still in progress are finished first.
     void onAddMultAct();
     void onAddMultActXfr();
     void onAddMultEnvXfr();
@@ -198,11 +205,11 @@ protected:
     // second side takes t's second code, payee and memo only for a transfer; otherwise its
     // code reads "xfer" and its payee and memo are emptied.
     void initPanels(const XTemplate& t);
-    // Reads the panels of the combo index into t: its kind, code, payee and memo, the
-    // accounts and envelopes of that kind, a transfer's second code, payee and memo, the
-    // amount (the money fields, or the sum of the split's lines) and the split's lines. What
-    // the kind does not read is left as it is in t.
-    void readPanels(XTemplate& t, int index) const;
+    // Reads the panels of the combo index into t, after finishEdits: its kind, code, payee
+    // and memo, the accounts and envelopes of that kind, a transfer's second code, payee and
+    // memo, the amount (the money fields, or the sum of the split's lines) and the split's
+    // lines. What the kind does not read is left as it is in t.
+    void readPanels(XTemplate& t, int index);
 
     XEditorWidgets w;
     XTemplateMultModel* actMultModel = nullptr; // child of the dialog

@@ -56,6 +56,20 @@ enum Move
     Delete,
 };
 
+// What the user does while a split line's cell editor is still open.
+enum PendingEditAction
+{
+    ClickPrev,
+    ClickNext,
+    ClickNew,
+    ClickDelete,
+    ClickClone,
+    ClickAddLine,
+    ClickDeleteLine,
+    AltC,
+    AltN,
+};
+
 } // namespace
 
 class TestXItemDialog : public QObject
@@ -69,6 +83,10 @@ private slots:
     void moves_data();
     void moves();
     void deleteOnASplitLineDeletesTheWholeSplit();
+    void openCellEditIsCommitted_data();
+    void openCellEditIsCommitted();
+    void openMoneyEditIsApplied_data();
+    void openMoneyEditIsApplied();
     void saveKeepsUnchangedEntries();
     void refusedEntriesBlockTheSave();
     void negativePaymentIsADeposit_data();
@@ -276,6 +294,129 @@ void TestXItemDialog::deleteOnASplitLineDeletesTheWholeSplit()
     QCOMPARE(f->data().envelopeList.getEnvelopeById(f->rent)->getBalance(),
              KvDecimal::fromCount(-3000));
     QVERIFY(f->data().isValid());
+}
+
+void TestXItemDialog::openCellEditIsCommitted_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("question");         // "Transaction Changed" is asked (answered Yes)
+    QTest::addColumn<QList<qint64>>("saved");   // the stored split's lines; empty: it is deleted
+    QTest::addColumn<QList<qint64>>("entries"); // the dialog's lines; empty: it moved on
+
+    // The split pays 10.00 and 20.00; 44 is typed over the 10.00 line's payment.
+    const QList<qint64> typed{-4400, -2000};
+    const QList<qint64> stored{-2000, -1000};
+    const QList<qint64> none;
+    QTest::newRow("previous") << int(ClickPrev) << true << typed << none;
+    QTest::newRow("next") << int(ClickNext) << true << typed << none;
+    QTest::newRow("new") << int(ClickNew) << true << typed << none;
+    QTest::newRow("delete transaction") << int(ClickDelete) << true << none << none;
+    QTest::newRow("clone") << int(ClickClone) << false << typed << typed;
+    QTest::newRow("add line takes the remainder")
+        << int(ClickAddLine) << false << stored << QList<qint64>{-4400, -2000, 3400};
+    QTest::newRow("delete line") << int(ClickDeleteLine) << false << stored << QList<qint64>{-2000};
+    QTest::newRow("save and close by Alt+C") << int(AltC) << false << typed << none;
+    QTest::newRow("save and new by Alt+N") << int(AltN) << false << typed << none;
+}
+
+void TestXItemDialog::openCellEditIsCommitted()
+{
+    QFETCH(int, action);
+    QFETCH(bool, question);
+    QFETCH(QList<qint64>, saved);
+    QFETCH(QList<qint64>, entries);
+    const int split = f->accountSplit(f->checking, {{f->food, 1000}, {f->rent, 2000}}, Day2);
+    f->openRegister(XViewMode::Account, f->checking);
+    XItemDialog* d = open(split);
+    d->show();
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    const auto line =
+        std::find_if(d->actLines.cbegin(), d->actLines.cend(),
+                     [](const XTemplate& l) { return l.amount == KvDecimal::fromCount(-1000); });
+    QVERIFY(line != d->actLines.cend());
+    QLineEdit* editor =
+        EditorFixture::typeIntoCell(d->actMultView, int(line - d->actLines.cbegin()), 3, u"44"_s);
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), u"44"_s);
+
+    switch (action) {
+    case ClickPrev:
+        QTest::mouseClick(d->buttonPrev, Qt::LeftButton);
+        break;
+    case ClickNext:
+        QTest::mouseClick(d->buttonNext, Qt::LeftButton);
+        break;
+    case ClickNew:
+        QTest::mouseClick(d->buttonNew, Qt::LeftButton);
+        break;
+    case ClickDelete:
+        QTest::mouseClick(d->buttonDelete, Qt::LeftButton);
+        break;
+    case ClickClone:
+        QTest::mouseClick(d->buttonClone, Qt::LeftButton);
+        break;
+    case ClickAddLine:
+        QTest::mouseClick(d->btnAddActMultItem, Qt::LeftButton);
+        break;
+    case ClickDeleteLine:
+        QTest::mouseClick(d->btnDelActMultItem, Qt::LeftButton);
+        break;
+    case AltC:
+        // A mnemonic clicks its button after a short animation.
+        QTest::keyClick(editor, Qt::Key_C, Qt::AltModifier);
+        QTRY_VERIFY(!d->isVisible());
+        QCOMPARE(d->result(), int(QDialog::Accepted));
+        break;
+    case AltN:
+        QTest::keyClick(editor, Qt::Key_N, Qt::AltModifier);
+        QTRY_COMPARE(d->getXid(), -1);
+        break;
+    }
+
+    QCOMPARE(f->prompter.titles().contains(u"Transaction Changed"_s), question);
+    const int savedXid = action == ClickClone ? d->getXid() : split;
+    if (saved.isEmpty()) {
+        QCOMPARE(f->record(split).kind, XDataType::Free);
+    } else {
+        QCOMPARE(cents(XTemplate(f->store().getXItem(savedXid)).actLines), saved);
+    }
+    if (action == ClickClone) {
+        QVERIFY(savedXid != split);
+        QCOMPARE(cents(XTemplate(f->store().getXItem(split)).actLines),
+                 (QList<qint64>{-2000, -1000}));
+    }
+    if (!entries.isEmpty())
+        QCOMPARE(cents(d->actLines), entries);
+    QVERIFY(f->data().isValid());
+}
+
+void TestXItemDialog::openMoneyEditIsApplied_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<qint64>("amount");
+    // The transfer pays 50.00; 60 is typed into a field of its second side.
+    QTest::newRow("second side's deposit") << u"xferDepositTo"_s << qint64(-6000);
+    QTest::newRow("second side's payment") << u"xferPaymentTo"_s << qint64(6000);
+}
+
+void TestXItemDialog::openMoneyEditIsApplied()
+{
+    QFETCH(QString, field);
+    QFETCH(qint64, amount);
+    const int xfer = f->transfer(f->checking, -1, f->savings, -1, 5000, Day2);
+    f->openRegister(XViewMode::Account, f->checking);
+    XItemDialog* d = open(xfer);
+    d->show();
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    auto* money = d->findChild<QLineEdit*>(field);
+    money->setFocus();
+    QTRY_VERIFY(money->hasFocus());
+    money->selectAll();
+    QTest::keyClicks(money, u"60"_s);
+    QTest::mouseClick(d->buttonNext, Qt::LeftButton);
+
+    QCOMPARE(f->prompter.titles(), QStringList{u"Transaction Changed"_s});
+    QCOMPARE(f->record(xfer).amount, KvDecimal::fromCount(amount));
 }
 
 void TestXItemDialog::saveKeepsUnchangedEntries()
