@@ -193,10 +193,19 @@ int XEditorDialog::showPanels(int index)
     }
 }
 
+void XEditorDialog::showAmount(KvDecimal amount)
+{
+    // Flags 5: thousands commas, no sign.
+    w.payment->setText(amount < KvDecimal() ? amount.toString(5) : Zero);
+    w.deposit->setText(amount > KvDecimal() ? amount.toString(5) : Zero);
+    w.xferPaymentTo->setText(w.deposit->text());
+    w.xferDepositTo->setText(w.payment->text());
+    orientXferArrows();
+}
+
 void XEditorDialog::initPanels(const XTemplate& t)
 {
-    w.payment->setText(t.amount < KvDecimal() ? t.amount.toString(5) : Zero);
-    w.deposit->setText(t.amount > KvDecimal() ? t.amount.toString(5) : Zero);
+    showAmount(t.amount);
 
     // Simple.
     w.simpleAccount->setText(accountText(t.account));
@@ -214,9 +223,6 @@ void XEditorDialog::initPanels(const XTemplate& t)
     w.xferAccountTo->setEnabled(t.account2 != -1);
     w.xferEnvelopeFrom->setEnabled(t.envelope2 != -1);
     w.xferEnvelopeTo->setEnabled(t.envelope2 != -1);
-    w.xferPaymentTo->setText(w.deposit->text());
-    w.xferDepositTo->setText(w.payment->text());
-    orientXferArrows();
     if (t.type == XTemplateType::Transfer) {
         w.xferCodeTo->setText(t.code2);
         w.xferPaytoTo->setText(t.payee2);
@@ -256,8 +262,19 @@ void XEditorDialog::initPanels(const XTemplate& t)
     }
 }
 
-void XEditorDialog::readPanels(XTemplate& t, int index) const
+void XEditorDialog::finishEdits()
 {
+    actMultView->commitEdit();
+    envMultView->commitEdit();
+    updatePayment();
+    updateDeposit();
+    updatePaymentTo();
+    updateDepositTo();
+}
+
+void XEditorDialog::readPanels(XTemplate& t, int index)
+{
+    finishEdits();
     t.type = indexType(index);
     t.code = w.code->text();
     t.payee = w.pyto->text();
@@ -296,46 +313,28 @@ void XEditorDialog::readPanels(XTemplate& t, int index) const
 
 void XEditorDialog::updatePayment()
 {
-    if (!w.payment->isModified())
-        return;
-    w.payment->setText(w.payment->text());
-    w.deposit->setText(Zero);
-    w.xferPaymentTo->setText(Zero);
-    w.xferDepositTo->setText(w.payment->text());
-    orientXferArrows();
+    if (w.payment->isModified())
+        showAmount(-KvDecimal(w.payment->text()));
 }
 
 void XEditorDialog::updateDeposit()
 {
-    if (!w.deposit->isModified())
-        return;
-    w.payment->setText(Zero);
-    w.deposit->setText(w.deposit->text());
-    w.xferPaymentTo->setText(w.deposit->text());
-    w.xferDepositTo->setText(Zero);
-    orientXferArrows();
+    if (w.deposit->isModified())
+        showAmount(KvDecimal(w.deposit->text()));
 }
 
+// The second side's payment is the first side's deposit, and its deposit the first side's
+// payment.
 void XEditorDialog::updatePaymentTo()
 {
-    if (!w.xferPaymentTo->isModified())
-        return;
-    w.payment->setText(Zero);
-    w.deposit->setText(w.xferPaymentTo->text());
-    w.xferPaymentTo->setText(w.xferPaymentTo->text());
-    w.xferDepositTo->setText(Zero);
-    orientXferArrows();
+    if (w.xferPaymentTo->isModified())
+        showAmount(KvDecimal(w.xferPaymentTo->text()));
 }
 
 void XEditorDialog::updateDepositTo()
 {
-    if (!w.xferDepositTo->isModified())
-        return;
-    w.payment->setText(w.xferDepositTo->text());
-    w.deposit->setText(Zero);
-    w.xferPaymentTo->setText(Zero);
-    w.xferDepositTo->setText(w.xferDepositTo->text());
-    orientXferArrows();
+    if (w.xferDepositTo->isModified())
+        showAmount(-KvDecimal(w.xferDepositTo->text()));
 }
 
 void XEditorDialog::orientXferArrows()
@@ -364,21 +363,18 @@ void XEditorDialog::updateMultTotal(XTemplateType type, KvDecimal total)
 
 void XEditorDialog::onAddMultAct()
 {
-    updatePayment();
-    updateDeposit();
+    finishEdits();
     actMultView->addEnvItem(enteredAmount());
 }
 
 void XEditorDialog::onAddMultActXfr()
 {
-    updatePayment();
-    updateDeposit();
+    finishEdits();
     actMultView->addActItem(enteredAmount());
 }
 
 void XEditorDialog::onAddMultEnvXfr()
 {
-    updatePayment();
-    updateDeposit();
+    finishEdits();
     envMultView->addEnvItem(enteredAmount());
 }

@@ -153,11 +153,20 @@ public:
     XTemplateMultView* actMultView = nullptr;
     XTemplateMultView* envMultView = nullptr;
 
+    // Finishes the edits still in progress, as leaving their fields would: commits an open
+    // cell editor of either split table and applies a money field edited since its text was
+    // last set. The tool buttons and shortcuts take no focus, so without this an action they
+    // start would read the entries as they were before the typing. Everything that reads the
+    // entries runs this first (readPanels, adding a split line).
+    void finishEdits();
+
 public slots:
     // The money fields, each acting only when its own field was edited since its text was
-    // last set: the edited side keeps its text and the other field of its side reads "0.00";
-    // the second side of a transfer shows the same amount on the opposite field. Then the
-    // arrows follow.
+    // last set: the amount it holds is shown again on all four fields, so the edited side
+    // keeps its value, the other field of its side reads "0.00" and the second side of a
+    // transfer shows the same amount on the opposite field. A negative value moves to the
+    // other field of its side (a negative payment is a deposit), so the fields, the arrows
+    // and the transfer date rule show the amount that is saved.
     void updatePayment();
     void updateDeposit();
     void updatePaymentTo();
@@ -171,7 +180,7 @@ public slots:
     void updateMultTotal(XTemplateType type, KvDecimal total);
     // Adds a split line holding what the entered amount leaves after the lines there:
     // an envelope line or an account transfer line to the account split, an envelope line to
-    // the envelope split. Pending edits of payment and deposit are applied first.
+    // the envelope split. The edits still in progress are finished first.
     void onAddMultAct();
     void onAddMultActXfr();
     void onAddMultEnvXfr();
@@ -187,16 +196,20 @@ protected:
     // Hides every panel and shows those of the index (any index but 1 to 3 counts as 0);
     // returns the index counted.
     int showPanels(int index);
+    // Shows a signed amount on the money fields: its magnitude as payment when below 0, as
+    // deposit when above, "0.00" in the other; the second side of a transfer the opposite way
+    // round. Then the arrows follow.
+    void showAmount(KvDecimal amount);
     // Fills the money fields and every panel from t; the panel of t's own kind also takes
     // its split lines (the other split's lines derived from them) and totals. The transfer's
     // second side takes t's second code, payee and memo only for a transfer; otherwise its
     // code reads "xfer" and its payee and memo are emptied.
     void initPanels(const XTemplate& t);
-    // Reads the panels of the combo index into t: its kind, code, payee and memo, the
-    // accounts and envelopes of that kind, a transfer's second code, payee and memo, the
-    // amount (the money fields, or the sum of the split's lines) and the split's lines. What
-    // the kind does not read is left as it is in t.
-    void readPanels(XTemplate& t, int index) const;
+    // Reads the panels of the combo index into t, after finishEdits: its kind, code, payee
+    // and memo, the accounts and envelopes of that kind, a transfer's second code, payee and
+    // memo, the amount (the money fields, or the sum of the split's lines) and the split's
+    // lines. What the kind does not read is left as it is in t.
+    void readPanels(XTemplate& t, int index);
 
     XEditorWidgets w;
     XTemplateMultModel* actMultModel = nullptr; // child of the dialog

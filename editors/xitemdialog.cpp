@@ -281,7 +281,7 @@ void XItemDialog::onTypeChanged()
 
 // --- Reading and saving -----------------------------------------------------------------------
 
-XTemplate XItemDialog::getTemplate() const
+XTemplate XItemDialog::getTemplate()
 {
     XTemplate t = baseTemplate;
     const int index = xType->currentIndex();

@@ -41,8 +41,9 @@ public:
     // no name and no plan data of t.
     XItemDialog(const XTemplate& t, QWidget* parent = nullptr);
 
-    // The template of the entries: baseTemplate with the controls of the combo's kind laid over.
-    XTemplate getTemplate() const;
+    // The template of the entries: baseTemplate with the controls of the combo's kind laid
+    // over, once the edits still in progress are finished.
+    XTemplate getTemplate();
     // Validates and saves the entries (see the class comment); true when the caller may go
     // on. explicitSave false asks "Transaction Changed" first for changed entries (Cancel:
     // false, No: true without saving). clone marks every split line uncleared. An unchanged

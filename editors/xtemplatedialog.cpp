@@ -89,7 +89,7 @@ void XTemplateDialog::updateFrequency()
     wordPlanFrequency(labelFrequency, cbSpan, editCount, editPeriod);
 }
 
-XTemplate XTemplateDialog::build() const
+XTemplate XTemplateDialog::build()
 {
     XTemplate t;
     t.name = name->text();

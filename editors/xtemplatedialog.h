@@ -22,9 +22,10 @@ public:
 
     // Fills every control from t and gives the name field the focus.
     void load(const XTemplate& t);
-    // The template the controls describe, named name: a fresh template, so whatever no
-    // control shows has its default. Only split templates carry the plan fields.
-    XTemplate build() const;
+    // The template the controls describe, named name, once the edits still in progress are
+    // finished: a fresh template, so whatever no control shows has its default. Only split
+    // templates carry the plan fields.
+    XTemplate build();
 
 public slots:
     // Refuses an empty name, a changed name that another template has (both "Template

@@ -197,8 +197,21 @@ void XTemplateMultView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndE
 
 void XTemplateMultView::keyboardSearch(const QString&) {}
 
+void XTemplateMultView::commitEdit()
+{
+    if (state() != EditingState)
+        return;
+    // The view edits one cell at a time, and only the current one.
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void XTemplateMultView::appendLine(XTemplate line, KvDecimal total)
 {
+    commitEdit();
     line.amount = total - m_model->getTotal();
     m_model->getLines().append(line);
     m_model->invalidate(true, false);
@@ -229,6 +242,7 @@ void XTemplateMultView::addEnvItem(KvDecimal total)
 
 void XTemplateMultView::onDelMultItem()
 {
+    commitEdit();
     const QModelIndexList selected = selectionModel()->selectedIndexes();
     if (!selected.isEmpty()) {
         const int row = selected.first().row();

@@ -47,6 +47,12 @@ public:
     void addActItem(KvDecimal total);
     void addEnvItem(KvDecimal total);
 
+    // Hands the text of a cell editor still open to the model and closes the editor, as
+    // leaving the cell would; nothing when no editor is open. Buttons and shortcuts that take
+    // no focus leave the editor open, so whatever reads or replaces the lines calls this
+    // first: adding and deleting a line do, and so does the dialog before it reads them.
+    void commitEdit();
+
     // The weights of the kind, description, target and money columns.
     double weight(int column) const;
     // Lays the columns out over the viewport: target and money columns by their weights, the

@@ -7,8 +7,12 @@
 #include "registerfixture.h"
 #include "xmodel.h"
 #include "xtableview.h"
+#include "xtemplatemultmodel.h"
+#include "xtemplatemultview.h"
 #include "xviewconfig.h"
 
+#include <QLineEdit>
+#include <QTest>
 #include <QWidget>
 
 #include <memory>
@@ -47,4 +51,26 @@ struct EditorFixture : RegisterFixture
         return found ? row : -1;
     }
     int selectedRow() const { return rowOf(table->getSelectedItem()); }
+
+    // Opens the cell editor of a split line as a user does, with a double click, and types
+    // text into it; the editor stays open. Null when no editor opened. The table must be
+    // shown in an active window.
+    static QLineEdit* typeIntoCell(XTemplateMultView* view, int row, int column,
+                                   const QString& text)
+    {
+        const QModelIndex cell = view->multModel()->index(row, column);
+        // The events of a real double click: a click, then a press followed by the double
+        // click and the release.
+        const QPoint at = view->visualRect(cell).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+        auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(cell));
+        if (!editor)
+            return nullptr;
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        return editor;
+    }
 };

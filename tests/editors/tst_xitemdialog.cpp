@@ -56,6 +56,20 @@ enum Move
     Delete,
 };
 
+// What the user does while a split line's cell editor is still open.
+enum PendingEditAction
+{
+    ClickPrev,
+    ClickNext,
+    ClickNew,
+    ClickDelete,
+    ClickClone,
+    ClickAddLine,
+    ClickDeleteLine,
+    AltC,
+    AltN,
+};
+
 } // namespace
 
 class TestXItemDialog : public QObject
@@ -69,6 +83,10 @@ private slots:
     void moves_data();
     void moves();
     void deleteOnASplitLineDeletesTheWholeSplit();
+    void openCellEditIsCommitted_data();
+    void openCellEditIsCommitted();
+    void openMoneyEditIsApplied_data();
+    void openMoneyEditIsApplied();
     void saveKeepsUnchangedEntries();
     void refusedEntriesBlockTheSave();
     void negativePaymentIsADeposit_data();
@@ -278,6 +296,129 @@ void TestXItemDialog::deleteOnASplitLineDeletesTheWholeSplit()
     QVERIFY(f->data().isValid());
 }
 
+void TestXItemDialog::openCellEditIsCommitted_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("question");         // "Transaction Changed" is asked (answered Yes)
+    QTest::addColumn<QList<qint64>>("saved");   // the stored split's lines; empty: it is deleted
+    QTest::addColumn<QList<qint64>>("entries"); // the dialog's lines; empty: it moved on
+
+    // The split pays 10.00 and 20.00; 44 is typed over the 10.00 line's payment.
+    const QList<qint64> typed{-4400, -2000};
+    const QList<qint64> stored{-2000, -1000};
+    const QList<qint64> none;
+    QTest::newRow("previous") << int(ClickPrev) << true << typed << none;
+    QTest::newRow("next") << int(ClickNext) << true << typed << none;
+    QTest::newRow("new") << int(ClickNew) << true << typed << none;
+    QTest::newRow("delete transaction") << int(ClickDelete) << true << none << none;
+    QTest::newRow("clone") << int(ClickClone) << false << typed << typed;
+    QTest::newRow("add line takes the remainder")
+        << int(ClickAddLine) << false << stored << QList<qint64>{-4400, -2000, 3400};
+    QTest::newRow("delete line") << int(ClickDeleteLine) << false << stored << QList<qint64>{-2000};
+    QTest::newRow("save and close by Alt+C") << int(AltC) << false << typed << none;
+    QTest::newRow("save and new by Alt+N") << int(AltN) << false << typed << none;
+}
+
+void TestXItemDialog::openCellEditIsCommitted()
+{
+    QFETCH(int, action);
+    QFETCH(bool, question);
+    QFETCH(QList<qint64>, saved);
+    QFETCH(QList<qint64>, entries);
+    const int split = f->accountSplit(f->checking, {{f->food, 1000}, {f->rent, 2000}}, Day2);
+    f->openRegister(XViewMode::Account, f->checking);
+    XItemDialog* d = open(split);
+    d->show();
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    const auto line =
+        std::find_if(d->actLines.cbegin(), d->actLines.cend(),
+                     [](const XTemplate& l) { return l.amount == KvDecimal::fromCount(-1000); });
+    QVERIFY(line != d->actLines.cend());
+    QLineEdit* editor =
+        EditorFixture::typeIntoCell(d->actMultView, int(line - d->actLines.cbegin()), 3, u"44"_s);
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), u"44"_s);
+
+    switch (action) {
+    case ClickPrev:
+        QTest::mouseClick(d->buttonPrev, Qt::LeftButton);
+        break;
+    case ClickNext:
+        QTest::mouseClick(d->buttonNext, Qt::LeftButton);
+        break;
+    case ClickNew:
+        QTest::mouseClick(d->buttonNew, Qt::LeftButton);
+        break;
+    case ClickDelete:
+        QTest::mouseClick(d->buttonDelete, Qt::LeftButton);
+        break;
+    case ClickClone:
+        QTest::mouseClick(d->buttonClone, Qt::LeftButton);
+        break;
+    case ClickAddLine:
+        QTest::mouseClick(d->btnAddActMultItem, Qt::LeftButton);
+        break;
+    case ClickDeleteLine:
+        QTest::mouseClick(d->btnDelActMultItem, Qt::LeftButton);
+        break;
+    case AltC:
+        // A mnemonic clicks its button after a short animation.
+        QTest::keyClick(editor, Qt::Key_C, Qt::AltModifier);
+        QTRY_VERIFY(!d->isVisible());
+        QCOMPARE(d->result(), int(QDialog::Accepted));
+        break;
+    case AltN:
+        QTest::keyClick(editor, Qt::Key_N, Qt::AltModifier);
+        QTRY_COMPARE(d->getXid(), -1);
+        break;
+    }
+
+    QCOMPARE(f->prompter.titles().contains(u"Transaction Changed"_s), question);
+    const int savedXid = action == ClickClone ? d->getXid() : split;
+    if (saved.isEmpty()) {
+        QCOMPARE(f->record(split).kind, XDataType::Free);
+    } else {
+        QCOMPARE(cents(XTemplate(f->store().getXItem(savedXid)).actLines), saved);
+    }
+    if (action == ClickClone) {
+        QVERIFY(savedXid != split);
+        QCOMPARE(cents(XTemplate(f->store().getXItem(split)).actLines),
+                 (QList<qint64>{-2000, -1000}));
+    }
+    if (!entries.isEmpty())
+        QCOMPARE(cents(d->actLines), entries);
+    QVERIFY(f->data().isValid());
+}
+
+void TestXItemDialog::openMoneyEditIsApplied_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<qint64>("amount");
+    // The transfer pays 50.00; 60 is typed into a field of its second side.
+    QTest::newRow("second side's deposit") << u"xferDepositTo"_s << qint64(-6000);
+    QTest::newRow("second side's payment") << u"xferPaymentTo"_s << qint64(6000);
+}
+
+void TestXItemDialog::openMoneyEditIsApplied()
+{
+    QFETCH(QString, field);
+    QFETCH(qint64, amount);
+    const int xfer = f->transfer(f->checking, -1, f->savings, -1, 5000, Day2);
+    f->openRegister(XViewMode::Account, f->checking);
+    XItemDialog* d = open(xfer);
+    d->show();
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    auto* money = d->findChild<QLineEdit*>(field);
+    money->setFocus();
+    QTRY_VERIFY(money->hasFocus());
+    money->selectAll();
+    QTest::keyClicks(money, u"60"_s);
+    QTest::mouseClick(d->buttonNext, Qt::LeftButton);
+
+    QCOMPARE(f->prompter.titles(), QStringList{u"Transaction Changed"_s});
+    QCOMPARE(f->record(xfer).amount, KvDecimal::fromCount(amount));
+}
+
 void TestXItemDialog::saveKeepsUnchangedEntries()
 {
     QSignalSpy changed(&f->store(), &XManager::xItemChanged);
@@ -353,21 +494,39 @@ void TestXItemDialog::mirrors_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("texts"); // payment, deposit, payment to, deposit to
     QTest::addColumn<QString>("arrow");
+    QTest::addColumn<qint64>("amount"); // what a save stores
     QTest::newRow("payment") << u"payment"_s << u"25"_s
-                             << QStringList{u"25.00"_s, u"0.00"_s, u"0.00"_s, u"25.00"_s}
-                             << u"->"_s;
+                             << QStringList{u"25.00"_s, u"0.00"_s, u"0.00"_s, u"25.00"_s} << u"->"_s
+                             << qint64(-2500);
     QTest::newRow("deposit") << u"deposit"_s << u"25"_s
-                             << QStringList{u"0.00"_s, u"25.00"_s, u"25.00"_s, u"0.00"_s}
-                             << u"<-"_s;
+                             << QStringList{u"0.00"_s, u"25.00"_s, u"25.00"_s, u"0.00"_s} << u"<-"_s
+                             << qint64(2500);
     QTest::newRow("payment to") << u"xferPaymentTo"_s << u"1234.5"_s
                                 << QStringList{u"0.00"_s, u"1,234.50"_s, u"1,234.50"_s, u"0.00"_s}
-                                << u"<-"_s;
+                                << u"<-"_s << qint64(123450);
     QTest::newRow("deposit to") << u"xferDepositTo"_s << u"10"_s
                                 << QStringList{u"10.00"_s, u"0.00"_s, u"0.00"_s, u"10.00"_s}
-                                << u"->"_s;
+                                << u"->"_s << qint64(-1000);
     QTest::newRow("arithmetic") << u"payment"_s << u"2*3"_s
                                 << QStringList{u"6.00"_s, u"0.00"_s, u"0.00"_s, u"6.00"_s}
-                                << u"->"_s;
+                                << u"->"_s << qint64(-600);
+    // A negative value is an amount the other way: it moves to the other field of its side.
+    QTest::newRow("negative payment is a deposit")
+        << u"payment"_s << u"-1234.5"_s
+        << QStringList{u"0.00"_s, u"1,234.50"_s, u"1,234.50"_s, u"0.00"_s} << u"<-"_s
+        << qint64(123450);
+    QTest::newRow("negative deposit is a payment")
+        << u"deposit"_s << u"-25"_s << QStringList{u"25.00"_s, u"0.00"_s, u"0.00"_s, u"25.00"_s}
+        << u"->"_s << qint64(-2500);
+    QTest::newRow("negative payment to")
+        << u"xferPaymentTo"_s << u"-10"_s
+        << QStringList{u"10.00"_s, u"0.00"_s, u"0.00"_s, u"10.00"_s} << u"->"_s << qint64(-1000);
+    QTest::newRow("negative deposit to")
+        << u"xferDepositTo"_s << u"-10"_s
+        << QStringList{u"0.00"_s, u"10.00"_s, u"10.00"_s, u"0.00"_s} << u"<-"_s << qint64(1000);
+    QTest::newRow("negative arithmetic")
+        << u"payment"_s << u"2-3"_s << QStringList{u"0.00"_s, u"1.00"_s, u"1.00"_s, u"0.00"_s}
+        << u"<-"_s << qint64(100);
 }
 
 void TestXItemDialog::mirrors()
@@ -376,6 +535,7 @@ void TestXItemDialog::mirrors()
     QFETCH(QString, text);
     QFETCH(QStringList, texts);
     QFETCH(QString, arrow);
+    QFETCH(qint64, amount);
     XItemDialog* d = open(-1, XDataField::Code, XTemplateType::Transfer);
     // Start from a deposit on both money fields of the first side.
     enter(d->deposit, u"99"_s);
@@ -387,6 +547,7 @@ void TestXItemDialog::mirrors()
     QCOMPARE(d->xferEnvelopeArrow->text(), arrow);
     for (QLineEdit* money : {d->payment, d->deposit, d->xferPaymentTo, d->xferDepositTo})
         QVERIFY(!money->isModified());
+    QCOMPARE(d->getTemplate().amount, KvDecimal::fromCount(amount));
 }
 
 void TestXItemDialog::untouchedFieldRunsNoMirror()
@@ -400,26 +561,39 @@ void TestXItemDialog::untouchedFieldRunsNoMirror()
 
 void TestXItemDialog::transferDateRule_data()
 {
-    QTest::addColumn<bool>("deposit"); // the first side is a deposit
+    QTest::addColumn<QString>("field"); // the money field typed into
+    QTest::addColumn<QString>("text");
     QTest::addColumn<QDate>("first");
     QTest::addColumn<QDate>("second");
     QTest::addColumn<QDate>("after");
     const QDate march5(2024, 3, 5);
     const QDate march10(2024, 3, 10);
-    QTest::newRow("deposit dated before the payment") << true << march5 << march10 << march5;
-    QTest::newRow("payment dated after the deposit") << false << march10 << march5 << march10;
-    QTest::newRow("deposit after the payment stays") << true << march10 << march5 << march5;
-    QTest::newRow("payment before the deposit stays") << false << march5 << march10 << march10;
+    const QString payment = u"payment"_s;
+    const QString deposit = u"deposit"_s;
+    QTest::newRow("deposit dated before the payment")
+        << deposit << u"25"_s << march5 << march10 << march5;
+    QTest::newRow("payment dated after the deposit")
+        << payment << u"25"_s << march10 << march5 << march10;
+    QTest::newRow("deposit after the payment stays")
+        << deposit << u"25"_s << march10 << march5 << march5;
+    QTest::newRow("payment before the deposit stays")
+        << payment << u"25"_s << march5 << march10 << march10;
+    // A negative payment is saved as a deposit, and dated as one.
+    QTest::newRow("negative payment dated before the payment")
+        << payment << u"-25"_s << march5 << march10 << march5;
+    QTest::newRow("negative deposit dated after the deposit")
+        << deposit << u"-25"_s << march10 << march5 << march10;
 }
 
 void TestXItemDialog::transferDateRule()
 {
-    QFETCH(bool, deposit);
+    QFETCH(QString, field);
+    QFETCH(QString, text);
     QFETCH(QDate, first);
     QFETCH(QDate, second);
     QFETCH(QDate, after);
     XItemDialog* d = open(-1, XDataField::Code, XTemplateType::Transfer);
-    enter(deposit ? d->deposit : d->payment, u"25"_s);
+    enter(d->findChild<QLineEdit*>(field), text);
     d->xferDateTo->setText(shortDate(second));
     enter(d->date, shortDate(first));
     QCOMPARE(d->xferDateTo->text(), shortDate(after));
@@ -821,7 +995,7 @@ void TestXItemDialog::calendarClosedFromATimer()
 {
     XItemDialog* d = open(m_a);
     d->show();
-    QVERIFY(QTest::qWaitForWindowExposed(d));
+    QVERIFY(QTest::qWaitForWindowActive(d));
     const QDate picked(2024, 3, 17);
     bool shown = false;
     auto* poll = new QTimer(d);
@@ -843,7 +1017,8 @@ void TestXItemDialog::calendarClosedFromATimer()
     d->onCalendar();
     QVERIFY(shown);
     QCOMPARE(d->date->text(), shortDate(picked));
-    QCOMPARE(QApplication::focusWidget(), d->pyto);
+    // The dialog is active again only once the window system has handled the pop-up's end.
+    QTRY_COMPARE(QApplication::focusWidget(), d->pyto);
 }
 
 void TestXItemDialog::helpOpensTheTopic()
@@ -860,10 +1035,10 @@ void TestXItemDialog::destroyedWithAFocusedField()
     // nothing of the dialog may run by then.
     XItemDialog* d = open(m_a);
     d->show();
-    QVERIFY(QTest::qWaitForWindowExposed(d));
-    d->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(d));
     d->xferPaytoTo->clear();
     d->pyto->setFocus();
+    QTRY_VERIFY(d->pyto->hasFocus());
     d->pyto->setText(u"typed"_s);
     d->pyto->setModified(true);
     m_dialog.reset();

@@ -5,6 +5,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -37,6 +38,8 @@ private slots:
     void frequencyWording();
     void moneyMirrors();
     void addItemTakesTheEnteredAmount();
+    void openCellEditIsCommitted_data();
+    void openCellEditIsCommitted();
     void payeeChoiceKeepsTheName();
     void helpOpensTheTopic();
 
@@ -274,6 +277,11 @@ void TestXTemplateDialog::moneyMirrors()
     QCOMPARE((QStringList{d.payment->text(), d.deposit->text(), d.xferPaymentTo->text(),
                           d.xferDepositTo->text(), d.xferEnvelopeArrow->text()}),
              (QStringList{u"0.00"_s, u"7.00"_s, u"7.00"_s, u"0.00"_s, u"<-"_s}));
+    // A negative payment is a deposit, shown as one.
+    enter(d.payment, u"-25"_s);
+    QCOMPARE((QStringList{d.payment->text(), d.deposit->text(), d.xferPaymentTo->text(),
+                          d.xferDepositTo->text(), d.xferEnvelopeArrow->text()}),
+             (QStringList{u"0.00"_s, u"25.00"_s, u"25.00"_s, u"0.00"_s, u"<-"_s}));
 }
 
 void TestXTemplateDialog::addItemTakesTheEnteredAmount()
@@ -298,6 +306,64 @@ void TestXTemplateDialog::addItemTakesTheEnteredAmount()
     g.payment->setText(u"-40"_s);
     g.onAddMultEnvXfr();
     QCOMPARE(g.envLines.at(0).amount, KvDecimal::fromCount(4000));
+}
+
+void TestXTemplateDialog::openCellEditIsCommitted_data()
+{
+    QTest::addColumn<int>("type"); // the split's kind
+    QTest::addColumn<bool>("add"); // add a line, else delete the edited one
+    QTest::addColumn<QList<qint64>>("lines");
+    // The split pays 10.00 and 20.00; 44 is typed over the 10.00 line's payment.
+    QTest::newRow("account split, add line")
+        << int(XTemplateType::ActMult) << true << QList<qint64>{-4400, -2000, 3400};
+    QTest::newRow("envelope split, add line")
+        << int(XTemplateType::EnvMult) << true << QList<qint64>{-4400, -2000, 3400};
+    QTest::newRow("account split, delete line")
+        << int(XTemplateType::ActMult) << false << QList<qint64>{-2000};
+}
+
+void TestXTemplateDialog::openCellEditIsCommitted()
+{
+    QFETCH(int, type);
+    QFETCH(bool, add);
+    QFETCH(QList<qint64>, lines);
+    const bool accountSplit = XTemplateType(type) == XTemplateType::ActMult;
+    XTemplate t;
+    t.type = XTemplateType(type);
+    t.name = u"Split"_s;
+    t.account = f->checking;
+    t.envelope = f->food;
+    for (const auto& [envelope, cents] : {std::pair{f->food, 1000}, std::pair{f->rent, 2000}}) {
+        XTemplate line;
+        line.type = accountSplit ? XTemplateType::ActMultKid : XTemplateType::EnvMultKidXfer;
+        line.envelope = accountSplit ? envelope : f->groceries;
+        line.amount = KvDecimal::fromCount(-cents);
+        (accountSplit ? t.actLines : t.envLines).append(line);
+        t.amount += line.amount;
+    }
+    XTemplateDialog d(t, nullptr);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    XTemplateMultView* view = accountSplit ? d.actMultView : d.envMultView;
+    const QList<XTemplate>& shown = accountSplit ? d.actLines : d.envLines;
+    const auto line = std::find_if(shown.cbegin(), shown.cend(), [](const XTemplate& l) {
+        return l.amount == KvDecimal::fromCount(-1000);
+    });
+    QVERIFY(line != shown.cend());
+    QVERIFY(EditorFixture::typeIntoCell(view, int(line - shown.cbegin()), 3, u"44"_s));
+
+    QToolButton* button = !add ? (accountSplit ? d.btnDelActMultItem : d.btnDelEnvMultItem)
+                          : accountSplit ? d.btnAddActMultItem
+                                         : d.btnAddEnvMultItem;
+    QTest::mouseClick(button, Qt::LeftButton);
+    d.accept();
+
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QList<qint64> result;
+    for (const XTemplate& l : accountSplit ? t.actLines : t.envLines)
+        result << l.amount.count();
+    std::sort(result.begin(), result.end());
+    QCOMPARE(result, lines);
 }
 
 void TestXTemplateDialog::payeeChoiceKeepsTheName()

@@ -338,7 +338,8 @@ void TestXTemplateMult::deleteLine()
             line(XTemplateType::EnvMultKidXfer, m_fixture->food, -(i + 1) * 100, u"L%1"_s.arg(i)));
     makeTable(XTemplateType::EnvMult);
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     m_view->clearSelection();
     if (selected >= 0)
         m_view->setCurrentIndex(m_model->index(selected, 1));
@@ -353,7 +354,7 @@ void TestXTemplateMult::deleteLine()
                 m_model->flags(m_view->currentIndex()) == Qt::NoItemFlags);
     else
         QCOMPARE(m_view->currentIndex(), m_model->index(current, 1));
-    QVERIFY(m_view->hasFocus());
+    QTRY_VERIFY(m_view->hasFocus());
 }
 
 void TestXTemplateMult::sortByEachColumn_data()
