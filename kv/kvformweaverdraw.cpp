@@ -11,7 +11,9 @@
 #include <QPrinter>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 void KvFormWeaver::I::renderPage(int page, QPainter& painter)
 {
@@ -54,15 +56,31 @@ void KvFormWeaver::I::renderText(QPainter& painter, const RectInfo& info) const
     // glyphs' pixel size takes.
     const QFontMetrics metrics(font);
     const double q = (metrics.descent() * 1000.0) / (metrics.ascent() * 1000.0);
-    const double size = inner.height() * ((info.flags & 0x20) ? 1.0 + q : 1.0 - q);
-    const int pixels = int(std::round(size));
-    if (pixels > 0)
-        font.setPixelSize(pixels);
+    const double pixels = std::round(inner.height() * ((info.flags & 0x20) ? 1.0 + q : 1.0 - q));
 
     if (info.fillColor.isValid()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QBrush(info.fillColor, Qt::SolidPattern));
         painter.drawRect(rect);
+    }
+
+    // A form's units are fine (a letter page is 850,000 wide), so a font sized in them runs to
+    // tens of thousands of pixels, where font engines place glyphs above their line or draw
+    // none. The text is laid out and drawn in units scaled to the device instead: there the
+    // pixel size is about the glyphs' height on the device, whole as a pixel size must be, and
+    // the glyphs keep the size that the form's units give them.
+    QRectF box = inner;
+    if (pixels > 0) {
+        const QTransform toDevice = painter.combinedTransform();
+        const double deviceUnit = std::hypot(toDevice.m21(), toDevice.m22());
+        const double devicePixels = std::clamp(std::round(pixels * deviceUnit), 1.0,
+                                               double(std::numeric_limits<int>::max()));
+        const double unit = pixels / devicePixels; // form units in one unit of the drawing
+        if (std::isfinite(unit) && unit > 0.0) {
+            painter.scale(unit, unit);
+            box = QRectF(inner.topLeft() / unit, inner.size() / unit);
+            font.setPixelSize(int(devicePixels));
+        }
     }
     painter.setFont(font);
     painter.setPen(info.textColor);
@@ -74,12 +92,12 @@ void KvFormWeaver::I::renderText(QPainter& painter, const RectInfo& info) const
 
     QString text = info.text;
     if ((info.flags & 0x200) && !text.isEmpty()) {
-        const double available = inner.width();
+        const double available = box.width();
         text = KvFormWeaver::shorten(text, KvFormWeaver::tr("..."), [&](const QString& s) {
-            return painter.boundingRect(inner, flags, s).width() <= available;
+            return painter.boundingRect(box, flags, s).width() <= available;
         });
     }
-    painter.drawText(inner, flags, text);
+    painter.drawText(box, flags, text);
     painter.restore();
 }
 
