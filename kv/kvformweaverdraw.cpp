@@ -135,7 +135,9 @@ void KvFormWeaver::I::renderTable(QPainter& painter, const RectInfo& info,
 void KvFormWeaver::I::print(int shownPage, QPrinter& printer, QWidget* parent)
 {
     QPrintDialog dialog(&printer, parent);
-    const int count = getPageCount();
+    // A document without pages prints as one empty page, as a preview shows it, rather than
+    // offering the range 1 to 0.
+    const int count = std::max(getPageCount(), 1);
     dialog.setMinMax(1, count);
     dialog.setFromTo(1, count);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
