@@ -13,7 +13,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+
+namespace {
+
+// The largest font ascent in pixels that a text is laid out with. Font engines keep metrics in
+// fixed point that runs out at 16,384 pixels.
+constexpr double MaxAscentPixels = 15000.0;
+
+} // namespace
 
 void KvFormWeaver::I::renderPage(int page, QPainter& painter)
 {
@@ -64,23 +71,26 @@ void KvFormWeaver::I::renderText(QPainter& painter, const RectInfo& info) const
         painter.drawRect(rect);
     }
 
-    // A form's units are fine (a letter page is 850,000 wide), so a font sized in them runs to
-    // tens of thousands of pixels, where font engines place glyphs above their line or draw
-    // none. The text is laid out and drawn in units scaled to the device instead: there the
-    // pixel size is about the glyphs' height on the device, whole as a pixel size must be, and
-    // the glyphs keep the size that the form's units give them.
+    // A form's units are fine (a letter page is 850,000 wide), so a large text's pixel size in
+    // them passes what font engines hold: a larger font's ascent comes out negative (the text
+    // lands above its area) and past 65,535 pixels no font loads (nothing is drawn). Such a
+    // text is laid out and drawn in units scaled up just enough to bring its ascent within
+    // bounds; the glyphs keep the size that the form's units give them. Texts within bounds
+    // are drawn in the form's own units.
     QRectF box = inner;
     if (pixels > 0) {
-        const QTransform toDevice = painter.combinedTransform();
-        const double deviceUnit = std::hypot(toDevice.m21(), toDevice.m22());
-        const double devicePixels = std::clamp(std::round(pixels * deviceUnit), 1.0,
-                                               double(std::numeric_limits<int>::max()));
-        const double unit = pixels / devicePixels; // form units in one unit of the drawing
-        if (std::isfinite(unit) && unit > 0.0) {
+        const QFontInfo unsized(font);
+        const double largest =
+            std::max(1.0, std::floor(MaxAscentPixels * std::max(unsized.pixelSize(), 1) /
+                                     std::max({metrics.ascent(), metrics.descent(), 1})));
+        double drawn = pixels; // the pixel size in the units the text is drawn in
+        if (pixels > largest) {
+            drawn = largest;
+            const double unit = pixels / drawn; // form units in one unit of the drawing
             painter.scale(unit, unit);
             box = QRectF(inner.topLeft() / unit, inner.size() / unit);
-            font.setPixelSize(int(devicePixels));
         }
+        font.setPixelSize(int(drawn));
     }
     painter.setFont(font);
     painter.setPen(info.textColor);
