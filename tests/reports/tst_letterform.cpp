@@ -20,7 +20,7 @@
 using namespace Qt::StringLiterals;
 
 // The letter page form of the resource bundle: its size, viewBox and three areas, which the
-// listings recognise by number.
+// listings recognise by number, and texts of any height drawn inside their areas on it.
 class TestLetterForm : public QObject
 {
     Q_OBJECT
@@ -35,8 +35,8 @@ private slots:
     void textLandsInItsArea();
 
 private:
-    // What the page draws on a white image of 1700 x 2200 pixels (a fiftieth of a pixel is a
-    // thousand units), through draw.
+    // What draw paints on a white image of the page at 1700 x 2200 pixels (a pixel is 500
+    // units).
     static QImage picture(const std::function<void(QPainter&)>& draw);
     // The page printed to a PDF file and rasterised at 100 dpi (a pixel is a thousand units);
     // a null image when that failed.
@@ -84,7 +84,8 @@ struct TallRowClient
     WeaverClient client;
 };
 
-// The bounding rectangle of the pixels in which two images differ; empty when none does.
+// The bounding rectangle of the pixels in which two images of one size differ; empty when
+// none does.
 QRect inkBetween(const QImage& blank, const QImage& drawn)
 {
     const QImage a = blank.convertToFormat(QImage::Format_Grayscale8);
@@ -162,8 +163,10 @@ QImage TestLetterForm::picture(const std::function<void(QPainter&)>& draw)
 {
     QImage image(1700, 2200, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
-    QPainter painter(&image);
-    draw(painter);
+    {
+        QPainter painter(&image);
+        draw(painter);
+    }
     return image;
 }
 
@@ -260,6 +263,7 @@ void TestLetterForm::textLandsInItsArea()
     const QImage blankPdf = printed(blank.weaver);
     const QImage filledPdf = printed(filled.weaver);
     QVERIFY(!blankPdf.isNull() && !filledPdf.isNull());
+    QCOMPARE(blankPdf.size(), QSize(850, 1100));
     QCOMPARE(filledPdf.size(), QSize(850, 1100));
     check(inkBetween(blankPdf, filledPdf), 0.001, u"printed"_s, true);
 }
