@@ -98,8 +98,9 @@ public:
     void savePageSVG(int page, const QString& path);
     // Offers the print dialog (through Kv::ModalDialog) over printer: all pages, a page range,
     // or the current page when shownPage is not 0; then prints the chosen pages, emitting
-    // progress. A cancelled dialog, a range outside 1 ... page count or a painter that does
-    // not open prints nothing and emits no progress.
+    // progress. A document without pages prints as one empty page. A cancelled dialog, a range
+    // outside 1 ... page count or a painter that does not open prints nothing and emits no
+    // progress.
     void print(int shownPage, QPrinter& printer, QWidget* parent);
 
     // The longest form of text that the measure accepts: the whole text, else its longest

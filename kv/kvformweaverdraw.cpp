@@ -11,7 +11,16 @@
 #include <QPrinter>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+// The largest font ascent in pixels that a text is laid out with. Font engines keep metrics in
+// fixed point that runs out at 16,384 pixels.
+constexpr double MaxAscentPixels = 15000.0;
+
+} // namespace
 
 void KvFormWeaver::I::renderPage(int page, QPainter& painter)
 {
@@ -54,15 +63,34 @@ void KvFormWeaver::I::renderText(QPainter& painter, const RectInfo& info) const
     // glyphs' pixel size takes.
     const QFontMetrics metrics(font);
     const double q = (metrics.descent() * 1000.0) / (metrics.ascent() * 1000.0);
-    const double size = inner.height() * ((info.flags & 0x20) ? 1.0 + q : 1.0 - q);
-    const int pixels = int(std::round(size));
-    if (pixels > 0)
-        font.setPixelSize(pixels);
+    const double pixels = std::round(inner.height() * ((info.flags & 0x20) ? 1.0 + q : 1.0 - q));
 
     if (info.fillColor.isValid()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QBrush(info.fillColor, Qt::SolidPattern));
         painter.drawRect(rect);
+    }
+
+    // A form's units are fine (a letter page is 850,000 wide), so a large text's pixel size in
+    // them passes what font engines hold: a larger font's ascent comes out negative (the text
+    // lands above its area) and past 65,535 pixels no font loads (nothing is drawn). Such a
+    // text is laid out and drawn in units scaled up just enough to bring its ascent within
+    // bounds; the glyphs keep the size that the form's units give them. Texts within bounds
+    // are drawn in the form's own units.
+    QRectF box = inner;
+    if (pixels > 0) {
+        const QFontInfo unsized(font);
+        const double largest =
+            std::max(1.0, std::floor(MaxAscentPixels * std::max(unsized.pixelSize(), 1) /
+                                     std::max({metrics.ascent(), metrics.descent(), 1})));
+        double drawn = pixels; // the pixel size in the units the text is drawn in
+        if (pixels > largest) {
+            drawn = largest;
+            const double unit = pixels / drawn; // form units in one unit of the drawing
+            painter.scale(unit, unit);
+            box = QRectF(inner.topLeft() / unit, inner.size() / unit);
+        }
+        font.setPixelSize(int(drawn));
     }
     painter.setFont(font);
     painter.setPen(info.textColor);
@@ -74,12 +102,12 @@ void KvFormWeaver::I::renderText(QPainter& painter, const RectInfo& info) const
 
     QString text = info.text;
     if ((info.flags & 0x200) && !text.isEmpty()) {
-        const double available = inner.width();
+        const double available = box.width();
         text = KvFormWeaver::shorten(text, KvFormWeaver::tr("..."), [&](const QString& s) {
-            return painter.boundingRect(inner, flags, s).width() <= available;
+            return painter.boundingRect(box, flags, s).width() <= available;
         });
     }
-    painter.drawText(inner, flags, text);
+    painter.drawText(box, flags, text);
     painter.restore();
 }
 
@@ -117,7 +145,9 @@ void KvFormWeaver::I::renderTable(QPainter& painter, const RectInfo& info,
 void KvFormWeaver::I::print(int shownPage, QPrinter& printer, QWidget* parent)
 {
     QPrintDialog dialog(&printer, parent);
-    const int count = getPageCount();
+    // A document without pages prints as one empty page, as a preview shows it, rather than
+    // offering the range 1 to 0.
+    const int count = std::max(getPageCount(), 1);
     dialog.setMinMax(1, count);
     dialog.setFromTo(1, count);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);

@@ -25,7 +25,8 @@ constexpr double MinZoom = 0.1;
 PrintPreviewDialog::PrintPreviewDialog(KvFormWeaver& weaver, QPageLayout::Orientation orientation,
                                        QWidget* parent)
     : QDialog(parent)
-    , m_pageCount(weaver.getPageCount())
+    // A document without pages is shown, numbered and offered for printing as one empty page.
+    , m_pageCount(std::max(weaver.getPageCount(), 1))
     , m_weaver(weaver)
     , m_printer(QPrinter::PrinterResolution)
 {
@@ -42,7 +43,7 @@ PrintPreviewDialog::PrintPreviewDialog(KvFormWeaver& weaver, QPageLayout::Orient
     labelInfo->setText(tr("of %1").arg(m_pageCount));
     editPage->setText(u"1"_s);
     // Connected before goToPage, so the field is clamped before it is read.
-    new KvIntValidator(editPage, 1, lastPage()); // a child of the field
+    new KvIntValidator(editPage, 1, m_pageCount); // a child of the field
 
     connect(buttonClose, &QToolButton::clicked, this, &PrintPreviewDialog::close);
     connect(buttonPrint, &QToolButton::clicked, this, &PrintPreviewDialog::print);
@@ -62,12 +63,6 @@ PrintPreviewDialog::PrintPreviewDialog(KvFormWeaver& weaver, QPageLayout::Orient
 }
 
 PrintPreviewDialog::~PrintPreviewDialog() = default;
-
-int PrintPreviewDialog::lastPage() const
-{
-    // A client that gives no page count still gets its one (empty) page shown.
-    return std::max(m_pageCount, 1);
-}
 
 bool PrintPreviewDialog::eventFilter(QObject* watched, QEvent* event)
 {
@@ -116,14 +111,14 @@ void PrintPreviewDialog::prev()
 
 void PrintPreviewDialog::next()
 {
-    if (m_currentPage < lastPage())
+    if (m_currentPage < m_pageCount)
         showPage(m_currentPage + 1);
 }
 
 void PrintPreviewDialog::last()
 {
-    if (m_currentPage != lastPage())
-        showPage(lastPage());
+    if (m_currentPage != m_pageCount)
+        showPage(m_pageCount);
 }
 
 void PrintPreviewDialog::goToPage()
@@ -132,7 +127,7 @@ void PrintPreviewDialog::goToPage()
     int page = editPage->text().toInt(&ok, 10);
     if (!ok || page < 1)
         page = 1;
-    page = std::min(page, lastPage());
+    page = std::min(page, m_pageCount);
     if (page != m_currentPage)
         showPage(page);
     editPage->setText(QString::number(m_currentPage));
@@ -197,9 +192,20 @@ void PrintPreviewDialog::getSettings()
         const QSize screen = screens.first()->size();
         size = QSize(2 * screen.width() / 3, 2 * screen.height() / 3);
     }
-    if (const MainWindowBase* window = MainWindowBase::mainWindow)
-        size = window->data.settings.getSetting(BrelvoSettingsBin::App, SizeKey, size).toSize();
-    if (size.isValid())
+    if (const MainWindowBase* window = MainWindowBase::mainWindow) {
+        // A stored value that is no size (an edited or foreign settings store) leaves the
+        // default in place.
+        const QVariant stored =
+            window->data.settings.getSetting(BrelvoSettingsBin::App, SizeKey, {});
+        if (stored.typeId() == QMetaType::QSize && !stored.toSize().isEmpty())
+            size = stored.toSize();
+    }
+    // A size past the screen (one stored on a larger screen, or edited) would leave the window
+    // beyond reach, and a huge one makes every paint of it fail.
+    const QWidget* owner = parentWidget();
+    if (const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableSize());
+    if (!size.isEmpty())
         resize(size);
 }
 

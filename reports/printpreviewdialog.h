@@ -20,14 +20,16 @@ class PrintPreviewDialog final : public QDialog, public Ui_PrintPreviewDialog
 {
     Q_OBJECT
 public:
-    // Asks the weaver for the page count and shows page 1 in the given orientation.
+    // Asks the weaver for the page count and shows page 1 in the given orientation, at the
+    // stored size or else two thirds of the first screen, no larger than the screen leaves.
     PrintPreviewDialog(KvFormWeaver& weaver, QPageLayout::Orientation orientation,
                        QWidget* parent = nullptr);
     ~PrintPreviewDialog() override;
 
     // The page shown, from 1.
     int currentPage() const { return m_currentPage; }
-    // The weaver's page count, taken when the dialog was made.
+    // The weaver's page count, taken when the dialog was made; 1 for a document without pages,
+    // which shows as one empty page.
     int pageCount() const { return m_pageCount; }
     // The preview widget (a child of the dialog).
     QPrintPreviewWidget* previewWidget() const { return m_preview; }
@@ -62,10 +64,8 @@ private:
     void setSettings();
     // Makes page current and rebuilds the preview.
     void showPage(int page);
-    // The last page: the page count, at least 1.
-    int lastPage() const;
 
-    int m_pageCount;
+    int m_pageCount; // at least 1
     int m_currentPage = 1;
     KvFormWeaver& m_weaver; // not owned
     QPrinter m_printer;

@@ -29,6 +29,7 @@ private slots:
     void progressOfFourPages();
     void currentPageOfferedOnlyForShownPage_data();
     void currentPageOfferedOnlyForShownPage();
+    void dialogOffersEveryPage_data();
     void dialogOffersEveryPage();
     void cancelWritesNoFile();
 
@@ -103,6 +104,8 @@ void TestKvFormWeaverPrint::printsChosenPages_data()
     QTest::newRow("the current page") << 5 << 4 << current << 0 << 0 << IntList{4};
     QTest::newRow("a range past the count") << 3 << 1 << pages << 3 << 4 << IntList{};
     QTest::newRow("a range wholly past the count") << 3 << 1 << pages << 4 << 6 << IntList{};
+    QTest::newRow("no pages print as one empty page") << 0 << 1 << all << 0 << 0 << IntList{1};
+    QTest::newRow("no pages: the current page") << 0 << 1 << current << 0 << 0 << IntList{1};
 }
 
 void TestKvFormWeaverPrint::printsChosenPages()
@@ -174,19 +177,32 @@ void TestKvFormWeaverPrint::currentPageOfferedOnlyForShownPage()
     QCOMPARE(pdfPages(m_pdf), -1);
 }
 
+void TestKvFormWeaverPrint::dialogOffersEveryPage_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("last");
+    QTest::newRow("seven pages") << 7 << 7;
+    QTest::newRow("no pages: one empty page") << 0 << 1;
+}
+
 void TestKvFormWeaverPrint::dialogOffersEveryPage()
 {
-    setUp(7);
-    Kv::ModalDialog::setHandler([](QDialog& dialog) {
+    QFETCH(int, count);
+    QFETCH(int, last);
+    setUp(count);
+    bool options = false;
+    QList<int> pages;
+    Kv::ModalDialog::setHandler([&](QDialog& dialog) {
         const auto& print = dynamic_cast<QPrintDialog&>(dialog);
-        const bool ok = print.minPage() == 1 && print.maxPage() == 7 && print.fromPage() == 1 &&
-                        print.toPage() == 7 &&
-                        print.testOption(QAbstractPrintDialog::PrintPageRange) &&
-                        !print.testOption(QAbstractPrintDialog::PrintSelection) &&
-                        print.testOption(QAbstractPrintDialog::PrintCollateCopies);
-        return int(ok ? QDialog::Rejected : QDialog::Accepted);
+        options = print.testOption(QAbstractPrintDialog::PrintPageRange) &&
+                  !print.testOption(QAbstractPrintDialog::PrintSelection) &&
+                  print.testOption(QAbstractPrintDialog::PrintCollateCopies);
+        pages = {print.minPage(), print.maxPage(), print.fromPage(), print.toPage()};
+        return int(QDialog::Rejected);
     });
     m_weaver->print(1, *m_printer, nullptr);
+    QVERIFY(options);
+    QCOMPARE(pages, (QList<int>{1, last, 1, last}));
     QCOMPARE(pdfPages(m_pdf), -1);
 }
 

@@ -438,8 +438,8 @@ void TestKvTableView::tabMovesWithoutOpeningEditor()
     view.setCurrentIndex(model.index(1, 1));
     QTest::keyClick(view.viewport(), Qt::Key_X); // any key opens the editor
     QVERIFY(view.editing());
+    QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    QVERIFY(editor);
     QTest::keyClick(editor, Qt::Key(key));
     QCOMPARE(view.currentIndex(), model.index(row, column));
     QVERIFY(!view.editing());

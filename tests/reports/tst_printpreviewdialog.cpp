@@ -30,6 +30,7 @@ private slots:
     void init();
     void cleanup();
 
+    void opensOnPageOne_data();
     void opensOnPageOne();
     void moves_data();
     void moves();
@@ -40,12 +41,15 @@ private slots:
     void controlWheelZooms();
     void plainWheelScrolls();
     void sizeStoredOnCloseOnly();
+    void storedSizeIsBoundedOrIgnored_data();
+    void storedSizeIsBoundedOrIgnored();
     void helpOpensTopic();
     void printOffersShownPageAsCurrent();
+    void printingNothingOffersOneEmptyPage();
 
 private:
-    // A shown dialog over a document of pageCount pages.
-    PrintPreviewDialog& open(int pageCount);
+    // A dialog over a document of pageCount pages, shown unless show is false.
+    PrintPreviewDialog& open(int pageCount, bool show = true);
     QGraphicsView* graphicsView() const
     {
         return m_dialog->previewWidget()->findChild<QGraphicsView*>();
@@ -89,7 +93,7 @@ void TestPrintPreviewDialog::cleanup()
     m_window.reset();
 }
 
-PrintPreviewDialog& TestPrintPreviewDialog::open(int pageCount)
+PrintPreviewDialog& TestPrintPreviewDialog::open(int pageCount, bool show)
 {
     m_weaver = std::make_unique<KvFormWeaver>();
     m_client = std::make_unique<WeaverClient>(*m_weaver);
@@ -98,18 +102,31 @@ PrintPreviewDialog& TestPrintPreviewDialog::open(int pageCount)
     m_client->answerPageNumbers();
     m_dialog =
         std::make_unique<PrintPreviewDialog>(*m_weaver, QPageLayout::Portrait, m_window.get());
+    if (!show)
+        return *m_dialog;
     m_dialog->show();
     if (!QTest::qWaitForWindowExposed(m_dialog.get()))
         qWarning("the preview was not exposed");
     return *m_dialog;
 }
 
+void TestPrintPreviewDialog::opensOnPageOne_data()
+{
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("seven pages") << 7 << u"of 7"_s;
+    QTest::newRow("no pages show as one empty page") << 0 << u"of 1"_s;
+}
+
 void TestPrintPreviewDialog::opensOnPageOne()
 {
-    PrintPreviewDialog& dialog = open(7);
+    QFETCH(int, pages);
+    QFETCH(QString, label);
+    PrintPreviewDialog& dialog = open(pages);
     QCOMPARE(dialog.currentPage(), 1);
     QCOMPARE(dialog.editPage->text(), u"1"_s);
-    QCOMPARE(dialog.labelInfo->text(), u"of 7"_s);
+    QCOMPARE(dialog.labelInfo->text(), label);
+    QCOMPARE(m_client->pagesAsked(), QList<int>{1});
     QCOMPARE(dialog.windowTitle(), u"Print Preview"_s);
     QCOMPARE(m_client->calls.first(), u"doc"_s);
     QCOMPARE(m_client->calls.count(u"doc"_s), 1);
@@ -147,6 +164,10 @@ void TestPrintPreviewDialog::moves_data()
     QTest::newRow("one page: every move stays")
         << 1 << QStringList{u"next"_s, u"last"_s, u"prev"_s, u"first"_s, u"type:2"_s} << 1
         << u"1"_s;
+    QTest::newRow("no pages: every move stays on the empty page")
+        << 0 << QStringList{u"next"_s,  u"last"_s,     u"prev"_s,  u"type:0"_s,
+                            u"set:0"_s, u"goToPage"_s, u"type:2"_s}
+        << 1 << u"1"_s;
 }
 
 void TestPrintPreviewDialog::moves()
@@ -241,7 +262,7 @@ void TestPrintPreviewDialog::fitModesFixTheFactor()
     PrintPreviewDialog& dialog = open(2);
     QPrintPreviewWidget* preview = dialog.previewWidget();
     dialog.resize(650, 400);
-    QCoreApplication::processEvents();
+    QTRY_COMPARE(dialog.size(), QSize(650, 400).expandedTo(dialog.minimumSize()));
     preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
     preview->setZoomFactor(3.0);
 
@@ -256,7 +277,7 @@ void TestPrintPreviewDialog::fitModesFixTheFactor()
 
     // Resizing keeps the factor; fitting again fits the new size.
     dialog.resize(750, 700);
-    QCoreApplication::processEvents();
+    QTRY_COMPARE(dialog.size(), QSize(750, 700).expandedTo(dialog.minimumSize()));
     QCOMPARE(preview->zoomFactor(), fitted);
     QVERIFY(QMetaObject::invokeMethod(&dialog, slot.toLatin1().constData()));
 
@@ -264,6 +285,16 @@ void TestPrintPreviewDialog::fitModesFixTheFactor()
 }
 
 namespace {
+
+// The pages of a PDF file; -1 when it cannot be read.
+int pdfPages(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression page(u"/Type\\s*/Page(?![a-zA-Z])"_s);
+    return int(QString::fromLatin1(file.readAll()).count(page));
+}
 
 // Sends a wheel event over the widget's centre; true when some receiver took it.
 bool wheel(QWidget* widget, int delta, Qt::KeyboardModifiers modifiers)
@@ -306,9 +337,8 @@ void TestPrintPreviewDialog::plainWheelScrolls()
     QPrintPreviewWidget* preview = dialog.previewWidget();
     preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
     preview->setZoomFactor(3.0);
-    QCoreApplication::processEvents();
     QScrollBar* bar = graphicsView()->verticalScrollBar();
-    QVERIFY(bar->maximum() > 0);
+    QTRY_VERIFY(bar->maximum() > 0);
     bar->setValue(0);
     wheel(graphicsView()->viewport(), -120, Qt::NoModifier);
     QVERIFY(bar->value() > 0);
@@ -345,6 +375,47 @@ void TestPrintPreviewDialog::sizeStoredOnCloseOnly()
     QCOMPARE(storedSize().toSize(), QSize(620, 470));
 }
 
+void TestPrintPreviewDialog::storedSizeIsBoundedOrIgnored_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("expected"); // "default", "screen" or "stored"
+
+    QTest::newRow("larger than the screen") << QVariant(QSize(100000, 100000)) << u"screen"_s;
+    QTest::newRow("wider than the screen") << QVariant(QSize(100000, 300)) << u"screen"_s;
+    QTest::newRow("within the screen") << QVariant(QSize(500, 300)) << u"stored"_s;
+    QTest::newRow("a text") << QVariant(u"640x480"_s) << u"default"_s;
+    QTest::newRow("a number") << QVariant(640) << u"default"_s;
+    QTest::newRow("a point") << QVariant(QPoint(640, 480)) << u"default"_s;
+    QTest::newRow("an empty size") << QVariant(QSize(0, 480)) << u"default"_s;
+    QTest::newRow("a negative size") << QVariant(QSize(-640, -480)) << u"default"_s;
+}
+
+void TestPrintPreviewDialog::storedSizeIsBoundedOrIgnored()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, expected);
+    m_window->data.settings.setSetting(BrelvoSettingsBin::App, u"PrintPreviewDialog.size"_s,
+                                       stored);
+    QScreen* screen = m_window->screen();
+    QVERIFY(screen);
+    const QSize available = screen->availableSize();
+    const QSize first = QGuiApplication::screens().first()->size();
+    QSize size = expected == u"stored"_s ? stored.toSize()
+                 : expected == u"screen"_s
+                     ? stored.toSize().boundedTo(available)
+                     : QSize(2 * first.width() / 3, 2 * first.height() / 3).boundedTo(available);
+
+    // Measured before the dialog is shown: a window of the stored size would not paint.
+    PrintPreviewDialog& dialog = open(3, false);
+    QCOMPARE(dialog.size(), size);
+
+    // Shown, it is no smaller than its controls need, and draws its page.
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTRY_COMPARE(dialog.size(), size.expandedTo(dialog.minimumSizeHint()));
+    QCOMPARE(m_client->pagesAsked(), QList<int>{1});
+}
+
 void TestPrintPreviewDialog::helpOpensTopic()
 {
     PrintPreviewDialog& dialog = open(1);
@@ -376,13 +447,31 @@ void TestPrintPreviewDialog::printOffersShownPageAsCurrent()
     const qsizetype before = m_client->calls.size();
     dialog.buttonPrint->click();
     QVERIFY(offered);
-    QFile file(pdf);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    static const QRegularExpression page(u"/Type\\s*/Page(?![a-zA-Z])"_s);
-    QCOMPARE(QString::fromLatin1(file.readAll()).count(page), 1);
+    QCOMPARE(pdfPages(pdf), 1);
     // Page 4 was held already: printing it asked nothing new, and drew page 4.
     QCOMPARE(m_client->calls.size(), before);
     QCOMPARE(dialog.currentPage(), 4);
+}
+
+void TestPrintPreviewDialog::printingNothingOffersOneEmptyPage()
+{
+    PrintPreviewDialog& dialog = open(0);
+    const QString pdf = m_dir.filePath(u"nothing.pdf"_s);
+    QString offered;
+    Prompter::setDialogHandler([&](QDialog& shown) {
+        auto& print = dynamic_cast<QPrintDialog&>(shown);
+        offered = u"%1-%2, from %3 to %4"_s.arg(print.minPage())
+                      .arg(print.maxPage())
+                      .arg(print.fromPage())
+                      .arg(print.toPage());
+        print.setPrintRange(QAbstractPrintDialog::AllPages);
+        print.printer()->setOutputFormat(QPrinter::PdfFormat);
+        print.printer()->setOutputFileName(pdf);
+        return int(QDialog::Accepted);
+    });
+    dialog.buttonPrint->click();
+    QCOMPARE(offered, u"1-1, from 1 to 1"_s);
+    QCOMPARE(pdfPages(pdf), 1);
 }
 
 QTEST_MAIN(TestPrintPreviewDialog)
