@@ -94,7 +94,7 @@ APlanDialog::APlanDialog(QWidget* parent)
 
 APlanDialog::~APlanDialog()
 {
-    // The view and the footer follow the model: they go first.
+    // The outputs' rows, the view and the footer follow the model: they go first.
     m_rows.reset();
     delete m_footer;
     delete m_view;

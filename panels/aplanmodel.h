@@ -195,10 +195,10 @@ private:
     static QString money(KvDecimal value);
     // Gives the template fields the names of the plan's templates, empty past them.
     void updateTemplateFields();
-    // Save, step by step: each named row ends on an envelope (renamed, found by name or made);
-    // then the plan flags; then the templates.
     // The message that refuses the save; empty when every line and amount can be booked.
     QString unbookable() const;
+    // Save, step by step: each named row ends on an envelope (renamed, found by name or made);
+    // then the plan flags; then the templates.
     void saveRows();
     void savePlanFlags(const QList<int>& before);
     void saveTemplates();
