@@ -220,7 +220,7 @@ Account* AccountList::recordAccount(int accountId)
 {
     Account* account = TreeList::findById(m_byId, accountId);
     if (account && account->isGroup())
-        throw u"XItem cannot be in Account Group"_s;
+        throw u"A transaction cannot be in an account group"_s;
     return account;
 }
 

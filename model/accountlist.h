@@ -99,7 +99,7 @@ public slots:
     // Follow the transaction store: each keeps the own count, balance and cleared balance of the
     // record's account and sends accountChanged(account, Counters). Records of kind 0 and
     // records whose account names no node are ignored. A record on a group throws
-    // "XItem cannot be in Account Group".
+    // "A transaction cannot be in an account group".
     void xItemChanged(XItem& item, const XData& before);
     void xItemDeleted(XItem& item);
     void xItemCreated(XItem& item);

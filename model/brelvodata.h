@@ -69,7 +69,7 @@ public:
     // - "The file "<path>" is corrupt." (any damage: a cut or undecodable block, a part
     //   that does not read cleanly, ids or counts out of range, balances that disagree with
     //   the transactions): empty, as after clear();
-    // - "XManager version too big", "Envelope version too big", "Account version too big", or
+    // - "Transaction version too big", "Envelope version too big", "Account version too big", or
     //   the message of a transaction record that fails its own test: empty (the part version
     //   messages are NewerPartError, the record's an InvalidRecordError).
     void load(const QString& path);

@@ -6,7 +6,7 @@
 // their text. Each is a QString holding the untranslated message, so whoever catches a QString
 // sees it like any other refusal, and the kind of failure travels in the type.
 
-// A part of the data file written by a newer program ("XManager version too big", "Envelope
+// A part of the data file written by a newer program ("Transaction version too big", "Envelope
 // version too big", "Account version too big").
 class NewerPartError final : public QString
 {
@@ -17,8 +17,8 @@ public:
     }
 };
 
-// A transaction record that fails its own consistency test ("XXferItem is invalid.",
-// "XActMultKidItem is invalid.", ...).
+// A transaction record that fails its own consistency test ("The transfer is invalid.",
+// "An envelope line of the account split is invalid.", ...).
 class InvalidRecordError final : public QString
 {
 public:

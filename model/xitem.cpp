@@ -48,19 +48,19 @@ QString XItemDetail::invalidMessage(XDataType kind)
 {
     switch (kind) {
     case XDataType::Xfer:
-        return u"XXferItem is invalid."_s;
+        return u"The transfer is invalid."_s;
     case XDataType::ActMultMom:
-        return u"XActMultMomItem is invalid."_s;
+        return u"The account split is invalid."_s;
     case XDataType::EnvMultMom:
-        return u"XEnvMultMomItem is invalid."_s;
+        return u"The envelope split is invalid."_s;
     case XDataType::ActMultKid:
-        return u"XActMultKidItem is invalid."_s;
+        return u"An envelope line of the account split is invalid."_s;
     case XDataType::ActMultKidXfer:
-        return u"XActMultKidXferItem is invalid."_s;
+        return u"A transfer line of the account split is invalid."_s;
     case XDataType::EnvMultKidXfer:
-        return u"XEnvMultKidXferItem is invalid."_s;
+        return u"A line of the envelope split is invalid."_s;
     default:
-        return u"Invalid item after public setField"_s;
+        return u"The transaction is invalid."_s;
     }
 }
 
@@ -309,7 +309,7 @@ void XItem::setField(XDataField field, const QVariant& value)
         setFieldPrivate(target, targetValue);
     }
     if (!isValid())
-        throw u"Invalid item after public setField"_s;
+        throw u"The transaction is invalid."_s;
 }
 
 QString XItem::invalidMessage() const

@@ -84,10 +84,10 @@ public:
     virtual void update() = 0;
     // Whether the record is consistent (its ids, a transfer's opposite amounts, a split's lines
     // of the right kinds adding up to it). Only the simple kind answers false; the others throw
-    // their kind's message as an InvalidRecordError: "XXferItem is invalid.", "XActMultMomItem
-    // is invalid.", "XEnvMultMomItem is invalid.", "XActMultKidItem is invalid.",
-    // "XActMultKidXferItem is invalid.", "XEnvMultKidXferItem is invalid."; a split throws an
-    // invalid line's message before its own.
+    // their kind's message as an InvalidRecordError: "The transfer is invalid.", "The account
+    // split is invalid.", "The envelope split is invalid.", "An envelope line of the account split
+    // is invalid.", "A transfer line of the account split is invalid.", "A line of the envelope
+    // split is invalid."; a split throws an invalid line's message before its own.
     virtual bool isValid() const;
     virtual XDataType getXDataType() const = 0;
     virtual bool canSetField(XDataField field) const = 0;
@@ -185,8 +185,8 @@ public:
     // The split's lines (kinds 5 to 7 whose parent is this split, not being deleted), in xid
     // order, without running sums.
     XIndex getKidIndex() const;
-    // The wrapper of one of this split's lines. Throws "Act Mult kid is wrong type." for a
-    // record that is not of kind 5 or 6, "Attempt to fetch child from wrong mult mom." for a
+    // The wrapper of one of this split's lines. Throws "Account split line of the wrong kind."
+    // for a record that is not of kind 5 or 6, "Attempt to read a line of another split." for a
     // line of another split.
     XItem& getKidItem(int xid) const;
     // Whether a kind-5 line is on envelopeId, or, withDescendants, on it or an envelope below
@@ -216,8 +216,8 @@ public:
 
     // As XActMultMomItem::getKidIndex.
     XIndex getKidIndex() const;
-    // Throws "Env Mult kid is wrong type." for a record that is not of kind 7, "Attempt to
-    // fetch child from wrong mult mom." for a line of another split.
+    // Throws "Envelope split line of the wrong kind." for a record that is not of kind 7,
+    // "Attempt to read a line of another split." for a line of another split.
     XItem& getKidItem(int xid) const;
 
     void clear() override;

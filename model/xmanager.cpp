@@ -64,14 +64,14 @@ void XManager::setTrees(const AccountList& accounts, const EnvelopeList& envelop
 XData& XManager::record(int xid)
 {
     if (xid < 0 || xid >= getCount())
-        throw u"XID out of range"_s;
+        throw u"Transaction number out of range"_s;
     return *m_records[std::size_t(xid)];
 }
 
 const XData& XManager::getXData(int xid) const
 {
     if (xid < 0 || xid >= getCount())
-        throw u"XID out of range"_s;
+        throw u"Transaction number out of range"_s;
     return *m_records[std::size_t(xid)];
 }
 
@@ -118,7 +118,7 @@ XItem* XManager::makeXItem(int xid)
         return new XEnvMultKidXferItem(xid, *this);
     default:
         // A free record, or a kind that only a damaged file can hold: no wrapper for either.
-        throw u"Attempt to access unused XItem."_s;
+        throw u"Attempt to use a deleted transaction."_s;
     }
 }
 
@@ -182,12 +182,12 @@ const XData& XManager::lineOf(int splitXid, XDataType splitKind, int xid) const
 {
     const XData& line = getXData(xid);
     if (line.kind == XDataType::Free)
-        throw u"Attempt to access unused XItem."_s;
+        throw u"Attempt to use a deleted transaction."_s;
     if (!XItemDetail::isLineOf(splitKind, line.kind))
-        throw splitKind == XDataType::ActMultMom ? u"Act Mult kid is wrong type."_s
-                                                 : u"Env Mult kid is wrong type."_s;
+        throw splitKind == XDataType::ActMultMom ? u"Account split line of the wrong kind."_s
+                                                 : u"Envelope split line of the wrong kind."_s;
     if (line.parentXid != splitXid)
-        throw u"Attempt to fetch child from wrong mult mom."_s;
+        throw u"Attempt to read a line of another split."_s;
     return line;
 }
 
@@ -418,7 +418,7 @@ void XManager::load(QDataStream& in, bool deferSplitUpdate)
     qint32 count = 0;
     in >> partVersion;
     if (partVersion > SaveVersion)
-        throw NewerPartError(u"XManager version too big"_s);
+        throw NewerPartError(u"Transaction version too big"_s);
     in >> count;
     clear();
     m_oldSplits = false;

@@ -84,14 +84,15 @@ public:
     // ids are taken as given.
     void setTrees(const AccountList& accounts, const EnvelopeList& envelopes);
 
-    // The record, read-only. Throws "XID out of range".
+    // The record, read-only. Throws "Transaction number out of range".
     const XData& getXData(int xid) const;
     // The record for writing, behind the write guard: a key other than
-    // XItem::getXManagerKey() ends the program. Throws "XID out of range".
+    // XItem::getXManagerKey() ends the program. Throws "Transaction number out of range".
     XData& getXData(unsigned key, int xid);
 
-    // The record's wrapper, made on first use and cached. Throws "XID out of range", and
-    // "Attempt to access unused XItem." for a free record (or a record of an unknown kind).
+    // The record's wrapper, made on first use and cached. Throws "Transaction number out of
+    // range", and "Attempt to use a deleted transaction." for a free record (or a record of an
+    // unknown kind).
     XItem& getXItem(int xid);
     // The same; the name used by the store itself and by the data-file reader.
     XItem& getXItemPrivate(int xid);
@@ -105,9 +106,9 @@ public:
     // xItemChanged of the final update). Returns the main record's wrapper: side 1 of a
     // transfer, the simple record or the split. The template is not validated here (callers run
     // XTemplate::isValid), but the store refuses what it cannot hold, before anything is made or
-    // announced: throws "Attempt to create invalid XItem type from template." for another type,
-    // and the message of the record's kind (the one XItem::isValid gives, "Invalid item after
-    // public setField" for a simple record) for a record whose ids
+    // announced: throws "No transaction can be made from a template of this kind." for another
+    // type, and the message of the record's kind (the one XItem::isValid gives, "The
+    // transaction is invalid." for a simple record) for a record whose ids
     // its kind needs are unset, that books on a node missing from its tree or on an account group
     // (the root is one), or whose amount, or whose split's total, is not storable, and when the
     // transaction would take the sum of magnitudes beyond MaxMagnitude.
@@ -116,14 +117,15 @@ public:
     // deleting records as its shape requires; the main record keeps its xid. Returns the main
     // record's (new) wrapper. Before anything changes it refuses what createXItem refuses (the
     // records the transaction held counted out of the sum of magnitudes) and every record the
-    // template names that is not the transaction's own: throws "XID out of range" or "Attempt to
-    // access unused XItem." for t's xid or a line's; for a transfer already, "Attempt to rewrite
-    // a transfer with another partner." unless the partner xid is its partner; for a split
-    // line's xid (other than -1, a new line) "Act Mult kid is wrong type." or "Env Mult kid is
-    // wrong type." for a record that is no line of the template's kind, "Attempt to fetch child
-    // from wrong mult mom." for a line of another split (or of a transaction that is no split
-    // of that kind), "Attempt to rewrite a split line twice." for an xid named twice; and
-    // "Attempt to update from invalid template type." for a type other than 1 to 4.
+    // template names that is not the transaction's own: throws "Transaction number out of
+    // range" or "Attempt to use a deleted transaction." for t's xid or a line's; for a transfer
+    // already, "Attempt to rewrite a transfer with another partner." unless the partner xid is
+    // its partner; for a split line's xid (other than -1, a new line) "Account split line of the
+    // wrong kind." or "Envelope split line of the wrong kind." for a record that is no line of
+    // the template's kind, "Attempt to read a line of another split." for a line of another
+    // split (or of a transaction that is no split of that kind), "Attempt to rewrite a split line
+    // twice." for an xid named twice; and "Attempt to update from invalid template type." for a
+    // type other than 1 to 4.
     XItem& updateXItem(const XTemplate& t);
 
     // Deletes the whole transaction: xItemDeleted for the record while it still holds its
@@ -164,7 +166,7 @@ public:
     //
     // The row where sortInfo puts xid among the present entries, found by binary search (so an
     // index whose rows were left unsorted after a change gets some row in between); a field
-    // without a comparator places it by xid. Throws "XID out of range".
+    // without a comparator places it by xid. Throws "Transaction number out of range".
     int placeInXIndex(const XIndex& index, int xid, const XSortInfo& sortInfo,
                       const XSortContext& context) const;
     // Inserts xid at row (0 to size), the running sums following its contribution.
@@ -190,7 +192,7 @@ public:
     void emitXItemCreated(XItem& item);
 
     // The transaction store part of the data file. load() replaces the whole store; the
-    // records' transient flags are cleared. Throws "XManager version too big" for a part
+    // records' transient flags are cleared. Throws "Transaction version too big" for a part
     // version above SaveVersion, before anything changes (as a NewerPartError). A damaged part
     // (a record count beyond the data left, a kind outside 0 to 7, a parent or partner xid
     // outside the store, a free list that disagrees with the free records, magnitudes adding up
@@ -260,9 +262,10 @@ private:
     bool admitsGrowth(qint64 growth) const { return growth <= MaxMagnitude - m_magnitude; }
     // XItem::isValid of the record, asked of the record alone.
     bool isValidRecord(const XData& record);
-    // The line xid of the split splitXid of splitKind (XItem's getKidItem): throws "XID out of
-    // range", "Attempt to access unused XItem.", "Act Mult kid is wrong type." or "Env Mult kid
-    // is wrong type.", "Attempt to fetch child from wrong mult mom.".
+    // The line xid of the split splitXid of splitKind (XItem's getKidItem): throws "Transaction
+    // number out of range", "Attempt to use a deleted transaction.", "Account split line of the
+    // wrong kind." or "Envelope split line of the wrong kind.", "Attempt to read a line of
+    // another split.".
     const XData& lineOf(int splitXid, XDataType splitKind, int xid) const;
     // What the split's lines add up to as parts of its amount.
     KvDecimal lineTotal(int splitXid);

@@ -222,7 +222,7 @@ void XManager::checkRewriteTarget(const XTemplate& t)
 {
     const XData& main = getXData(t.xid);
     if (main.kind == XDataType::Free || main.kind > XDataType::EnvMultKidXfer)
-        throw u"Attempt to access unused XItem."_s;
+        throw u"Attempt to use a deleted transaction."_s;
     // A transfer's other side is its own partner; a transaction of another kind gets a new one.
     if (t.type == XTemplateType::Transfer && main.kind == XDataType::Xfer &&
         t.partnerXid != main.partnerXid)
@@ -257,7 +257,7 @@ XItem& XManager::buildXItem(const XTemplate& t, bool checked)
     return buildWhole(*this, t,
                       builderFor(t.type, &XManager::createXfer, &XManager::createSimple,
                                  &XManager::createActMMom, &XManager::createEnvMMom),
-                      u"Attempt to create invalid XItem type from template."_s, [&] {
+                      u"No transaction can be made from a template of this kind."_s, [&] {
                           if (checked)
                               checkBooking(t, 0);
                       });

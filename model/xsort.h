@@ -222,7 +222,7 @@ bool hasComparator(XDataField field);
 // XManager::resumXIndex does. A field without a comparator keeps the order and only sums.
 // Each record is read once, in xid order, to make a compact sort key; records are read again
 // only to compare codes longer than four units that agree in their first four. records are
-// the store's own. Throws "XID out of range" for an entry naming no record.
+// the store's own. Throws "Transaction number out of range" for an entry naming no record.
 void sortAndSum(const XManager& store, const KvChunkyVector<XData>& records,
                 std::vector<XIndexItem>& items, XSumMode mode, const XSortInfo& sortInfo,
                 const XSortContext& context);
@@ -235,7 +235,7 @@ void build(const XManager& store, const KvChunkyVector<XData>& records,
            const XSortInfo& sortInfo, const XSortContext& context, std::size_t expected = 0);
 
 // The running sums in the present order, as XManager::resumXIndex describes.
-// Throws "XID out of range" for an entry naming no record.
+// Throws "Transaction number out of range" for an entry naming no record.
 void sum(const KvChunkyVector<XData>& records, std::vector<XIndexItem>& items, XSumMode mode,
          Qt::SortOrder order);
 

@@ -538,7 +538,7 @@ void visitInXidOrder(const KvChunkyVector<XData>& records, const std::vector<XIn
     for (std::size_t row = 0; row < n; ++row) {
         const qint32 xid = items[row].xid;
         if (xid < 0 || std::size_t(xid) >= records.size())
-            throw QStringLiteral("XID out of range");
+            throw QStringLiteral("Transaction number out of range");
         order[row] = (quint64(quint32(xid)) << 32) | quint64(row);
         if (row > 0 && order[row] < order[row - 1])
             ascending = false;

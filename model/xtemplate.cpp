@@ -177,7 +177,7 @@ void XTemplate::init(const XItem& item)
     }
     if (type == XTemplateType::None) {
         clear();
-        throw QStringLiteral("Attempt to create invalid XTemplate type.");
+        throw QStringLiteral("No template can be made from a deleted transaction.");
     }
 }
 

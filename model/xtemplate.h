@@ -66,8 +66,8 @@ public:
 
     // Replaces this template by the whole transaction item belongs to: a transfer with both
     // sides, a simple transaction, or a split with all its lines (a line item gives its split).
-    // Throws "Attempt to create invalid XTemplate type." for a free record; the template is
-    // then empty.
+    // Throws "No template can be made from a deleted transaction." for a free record; the
+    // template is then empty.
     void init(const XItem& item);
     // A copy of every field of other, name, plan fields and line lists included.
     void init(const XTemplate& other);

@@ -2,13 +2,13 @@
 
 #include "aplanfooter.h"
 #include "aplanmodel.h"
+#include "aplanrows.h"
 #include "aplanview.h"
 #include "mainwindowbase.h"
 #include "prompter.h"
 #include "reportoutput.h"
 
 #include <QAction>
-#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -78,6 +78,15 @@ APlanDialog::APlanDialog(QWidget* parent)
     connect(btnPrint, &QToolButton::clicked, this, &APlanDialog::onPrint);
     connect(cbSpan, &QComboBox::currentIndexChanged, m_model, &APlanModel::updateSpan);
     connect(buttonBox, &QDialogButtonBox::helpRequested, this, &APlanDialog::onHelpRequested);
+    // The outputs' rows are made again after any change of the grid: an edit, a new span, a
+    // sort or a template added or removed.
+    const auto dropRows = [this] {
+        m_rows.reset();
+    };
+    connect(m_model, &QAbstractItemModel::dataChanged, this, dropRows);
+    connect(m_model, &QAbstractItemModel::modelReset, this, dropRows);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, dropRows);
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this, dropRows);
 
     m_view->setFocus();
     getSettings();
@@ -85,7 +94,8 @@ APlanDialog::APlanDialog(QWidget* parent)
 
 APlanDialog::~APlanDialog()
 {
-    // The view and the footer follow the model: they go first.
+    // The outputs' rows, the view and the footer follow the model: they go first.
+    m_rows.reset();
     delete m_footer;
     delete m_view;
     delete m_model;
@@ -117,8 +127,13 @@ void APlanDialog::setSettings()
 
 void APlanDialog::accept()
 {
+    // A plan that could not be booked is not saved; the dialog stays open to mend it.
+    QString refusal;
+    if (!m_model->save(&refusal)) {
+        Prompter::warning(this, tr("Allocation Plan"), refusal);
+        return;
+    }
     setSettings();
-    m_model->save();
     QDialog::accept();
 }
 
@@ -244,26 +259,11 @@ void APlanDialog::reportPreview()
     ReportOutput::preview(this, QPageLayout::Portrait);
 }
 
-QList<QStringList> APlanDialog::planLines() const
+const APlanRows& APlanDialog::planRows() const
 {
-    const int columns = m_model->columnCount();
-    QList<QStringList> lines;
-    QStringList headings;
-    QStringList totals;
-    for (int c = 0; c < columns; ++c) {
-        headings.append(m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
-        totals.append(m_model->footerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
-    }
-    lines.append(headings);
-    const int n = m_model->getActiveItemCount();
-    for (int r = 0; r < n; ++r) {
-        QStringList cells;
-        for (int c = 0; c < columns; ++c)
-            cells.append(m_model->data(m_model->index(r, c), Qt::DisplayRole).toString());
-        lines.append(cells);
-    }
-    lines.append(totals);
-    return lines;
+    if (!m_rows)
+        m_rows = std::make_unique<APlanRows>(*m_model);
+    return *m_rows;
 }
 
 void APlanDialog::reportExport()
@@ -277,20 +277,13 @@ void APlanDialog::reportExport()
     if (path.isEmpty())
         return;
 
-    const QList<QStringList> lines = planLines();
     // The file is replaced only once the whole plan is written: a full disk or a folder that
     // cannot be written leaves any earlier file as it was.
     QSaveFile file(path);
     bool written = file.open(QIODevice::WriteOnly | QIODevice::Text);
     if (written) {
         QTextStream out(&file);
-        for (int i = 0; i < lines.size(); ++i) {
-            const bool totals = i == lines.size() - 1;
-            QStringList fields;
-            for (const QString& text : lines.at(i))
-                fields.append(u'"' + (totals ? text : QString(text).replace(u'"', u'\'')) + u'"');
-            out << fields.join(u',') << '\n';
-        }
+        planRows().writeCsv(out);
         out.flush();
         written = out.status() == QTextStream::Ok && file.commit();
     }
@@ -308,15 +301,12 @@ void APlanDialog::reportExport()
 
 void APlanDialog::reportCopy()
 {
-    QString text;
-    for (const QStringList& line : planLines())
-        text += line.join(u'\t') + u'\n';
-    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+    ReportOutput::copy(planRows());
 }
 
 void APlanDialog::getDocInfo(KvFormWeaver::DocInfo& info)
 {
-    const int n = std::max(m_model->getActiveItemCount(), 1);
+    const int n = std::max(planRows().planRowCount(), 1);
     info.pageCount = (n + RowsPerPage - 1) / RowsPerPage;
 }
 
@@ -377,8 +367,8 @@ void APlanDialog::getTableRectInfo(KvFormWeaver::RectInfo& info)
     }
     info.fillColor = c <= 2 ? QColor(Qt::lightGray) : QColor(Qt::white);
     const int item = (info.page - 1) * RowsPerPage + (r - 2);
-    if (item < m_model->getActiveItemCount()) {
-        info.text = m_model->data(m_model->index(item, c - 1), Qt::DisplayRole).toString();
+    if (item < planRows().planRowCount()) {
+        info.text = planRows().cell(item, c - 1);
         info.flags = c == 1 ? 0x201 : 2;
     }
 }

@@ -5,11 +5,13 @@
 #include "ui_aplandialog.h"
 
 #include <QDialog>
-#include <QList>
 #include <QStringList>
+
+#include <memory>
 
 class APlanFooter;
 class APlanModel;
+class APlanRows;
 class APlanView;
 class QAction;
 class QMenu;
@@ -32,7 +34,9 @@ public:
     explicit APlanDialog(QWidget* parent = nullptr);
     ~APlanDialog() override;
 
-    // Stores the size and the span, saves the plan, closes as accepted.
+    // Saves the plan, stores the size and the span, closes as accepted. A plan the model
+    // refuses to save (an amount no transaction can hold) is shown in a warning instead, and
+    // the dialog stays open with nothing saved or stored.
     void accept() override;
 
     // "APlanDialog.size" (default two thirds of the first screen) and "APlanDialog.span" (a
@@ -59,8 +63,9 @@ public:
     void fillPrintMenu(QMenu& menu) const;
 
     // The plan as the outputs write it: the headings, one line per named row in the grid's
-    // order, the totals; every column, each cell its display text.
-    QList<QStringList> planLines() const;
+    // order, the totals; every column, each cell its display text. Made when first asked after
+    // the grid changed (any change the model announces).
+    const APlanRows& planRows() const;
 
     APlanModel* model() const { return m_model; }
     APlanView* view() const { return m_view; }
@@ -95,4 +100,5 @@ private:
     APlanModel* m_model = nullptr;   // child of the dialog
     APlanView* m_view = nullptr;     // child of the dialog
     APlanFooter* m_footer = nullptr; // child of the dialog
+    mutable std::unique_ptr<APlanRows> m_rows;
 };

@@ -6,6 +6,7 @@
 #include "xtemplatenewdialog.h"
 
 #include <QColor>
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -481,8 +482,77 @@ void APlanModel::clear()
     endUpdate();
 }
 
-void APlanModel::save()
+QString APlanModel::unbookable() const
 {
+    const EnvelopeList& envelopes = document().envelopeList;
+    const QString largest = money(KvDecimal::fromCount(KvDecimal::MaxStorable));
+    for (int k = 0; k < templates.size(); ++k) {
+        const XTemplate& t = templates.at(k);
+        // Each line, keyed by the name its envelope carries once the rows are saved: a named
+        // row ends on the envelope of its (trimmed) name, whatever it stood for before, and a
+        // row without a name keeps its envelope, which nothing renames. The lines keep the
+        // order in which the grid first shows their envelope.
+        QStringList order;
+        QHash<QString, KvDecimal> lines;
+        for (const Item& item : items) {
+            QString key = item.name.trimmed();
+            if (key.isEmpty() && envelopes.envelopeExists(item.envelopeId))
+                key = envelopes.getEnvelopeById(item.envelopeId)->getName();
+            if (key.isEmpty())
+                continue;
+            auto line = lines.find(key);
+            if (line == lines.end()) {
+                order.append(key);
+                line = lines.insert(key, KvDecimal());
+            }
+            *line += item.amounts[k];
+        }
+        for (const QString& key : std::as_const(order)) {
+            if (!lines.value(key).isStorable())
+                return tr("The plan cannot be saved: the income \"%1\" would put more than %2 "
+                          "(the largest amount a transaction can hold) in the envelope \"%3\".")
+                    .arg(t.name, largest, key);
+        }
+
+        // The account transfers an account split keeps count in its amount too. Every line is
+        // storable now, so none of the sums below can overflow.
+        KvDecimal kept;
+        if (t.type == XTemplateType::ActMult) {
+            for (const XTemplate& line : t.actLines) {
+                if (line.type == XTemplateType::ActMultKidXfer)
+                    kept += line.amount;
+            }
+        }
+        KvDecimal total = kept;
+        for (const QString& key : std::as_const(order))
+            total += lines.value(key);
+        if (total.isStorable() || order.isEmpty())
+            continue;
+        // Named: the envelope whose line first takes the running amount past the largest.
+        KvDecimal running = kept;
+        QString past = order.constLast();
+        for (const QString& key : std::as_const(order)) {
+            running += lines.value(key);
+            if (!running.isStorable()) {
+                past = key;
+                break;
+            }
+        }
+        return tr("The plan cannot be saved: the income \"%1\" would come to more than %2 (the "
+                  "largest amount a transaction can hold) with its line for the envelope \"%3\".")
+            .arg(t.name, largest, past);
+    }
+    return {};
+}
+
+bool APlanModel::save(QString* refusal)
+{
+    const QString problem = unbookable();
+    if (!problem.isEmpty()) {
+        if (refusal)
+            *refusal = problem;
+        return false;
+    }
     QList<int> before;
     for (const Item& item : items) {
         if (item.envelopeId != -1)
@@ -491,6 +561,7 @@ void APlanModel::save()
     saveRows();
     savePlanFlags(before);
     saveTemplates();
+    return true;
 }
 
 void APlanModel::saveRows()

@@ -157,7 +157,13 @@ public:
     // account split, type 7 "Transfer" for an envelope split), keeps its account-transfer
     // lines, and its amount becomes the sum of all its lines. A template the list does not
     // hold is created.
-    void save();
+    //
+    // A plan whose templates could not be booked is refused before anything is written: when a
+    // line (what a template puts on one envelope, rows ending on one envelope added up) or a
+    // template's amount would pass KvDecimal::MaxStorable, save writes nothing, returns false
+    // and, when refusal is given, sets it to a message that names the income and the envelope
+    // (for an amount, the envelope whose line takes it past, in the grid's order).
+    bool save(QString* refusal = nullptr);
 
     // total := getEnvTotal(row) for every row.
     void fillEnvTotals();
@@ -189,6 +195,8 @@ private:
     static QString money(KvDecimal value);
     // Gives the template fields the names of the plan's templates, empty past them.
     void updateTemplateFields();
+    // The message that refuses the save; empty when every line and amount can be booked.
+    QString unbookable() const;
     // Save, step by step: each named row ends on an envelope (renamed, found by name or made);
     // then the plan flags; then the templates.
     void saveRows();

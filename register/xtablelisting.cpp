@@ -153,6 +153,31 @@ QStringList XTableListing::fields(int row) const
     return result;
 }
 
+bool XTableListing::holdsMoneyOrDate(int modelColumn)
+{
+    switch (XModel::mapColumn(modelColumn)) {
+    case XDataField::Date:
+    case XDataField::Amount:
+    case XDataField::Payment:
+    case XDataField::Deposit:
+    case XDataField::Balance:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool XTableListing::isMoneyOrDateColumn(int column) const
+{
+    return column >= 0 && column < m_shown.size() && holdsMoneyOrDate(m_shown.at(column));
+}
+
+bool XTableListing::isCsvMoneyOrDateColumn(int column) const
+{
+    const QList<int>& columns = csvColumns();
+    return column >= 0 && column < columns.size() && holdsMoneyOrDate(columns.at(column));
+}
+
 const QList<int>& XTableListing::csvColumns() const
 {
     if (m_csvColumns)

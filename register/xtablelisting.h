@@ -41,10 +41,15 @@ public:
     QStringList fields(int row) const override;
     QStringList csvTitles() const override;
     QStringList csvFields(int row) const override;
+    // Date, Payment, Deposit, Balance and the signed Amount.
+    bool isMoneyOrDateColumn(int column) const override;
+    bool isCsvMoneyOrDateColumn(int column) const override;
 
 private:
     // The model's text of a listed row in a column.
     QString text(int row, int column) const;
+    // Whether a model column (or AmountColumn) holds money or dates.
+    static bool holdsMoneyOrDate(int modelColumn);
     // The CSV file's model columns, AmountColumn for the signed amount; read from the settings
     // the first time they are needed.
     const QList<int>& csvColumns() const;

@@ -159,6 +159,11 @@ QStringList AccountBalanceReport::fields(int row) const
     return result;
 }
 
+bool AccountBalanceReport::isMoneyOrDateColumn(int column) const
+{
+    return m_columns.value(column, AccountColumn) != AccountColumn;
+}
+
 QList<int> AccountBalanceReport::columnWeights() const
 {
     return nameFirstWeights(int(m_columns.size()));

@@ -249,6 +249,11 @@ QStringList EnvelopeActivityReport::fields(int row) const
     return result;
 }
 
+bool EnvelopeActivityReport::isMoneyOrDateColumn(int column) const
+{
+    return m_columns.value(column, EnvelopeColumn) != EnvelopeColumn;
+}
+
 QList<int> EnvelopeActivityReport::columnWeights() const
 {
     return nameFirstWeights(int(m_columns.size()));

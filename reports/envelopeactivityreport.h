@@ -104,6 +104,8 @@ public:
     QStringList titles() const override;
     int rowCount() const override { return int(m_lines.size()); }
     QStringList fields(int row) const override;
+    // Every column but Envelope.
+    bool isMoneyOrDateColumn(int column) const override;
     QList<int> columnWeights() const override;
     ReportCell headerCell(int column) const override;
     ReportCell pageCell(int row, int column) const override;

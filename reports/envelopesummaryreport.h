@@ -62,6 +62,8 @@ public:
     QStringList titles() const override;
     int rowCount() const override { return int(m_ids.size()); }
     QStringList fields(int row) const override;
+    // Balance.
+    bool isMoneyOrDateColumn(int column) const override { return column == 1; }
 
 private:
     const EnvelopeList& m_envelopes; // not owned

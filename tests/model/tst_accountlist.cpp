@@ -729,7 +729,7 @@ void TestAccountList::recordOnGroupIsRefused()
     BudgetFixture budget;
     buildTree(budget.accounts);
     TreeLog log(budget.accounts);
-    QCOMPARE(thrownBy([&] { budget.simple(1, 0, 100); }), u"Invalid item after public setField"_s);
+    QCOMPARE(thrownBy([&] { budget.simple(1, 0, 100); }), u"The transaction is invalid."_s);
     QCOMPARE(budget.accounts.getAccountById(1)->getXCount(), 0);
     QCOMPARE(budget.envelopes.getRoot().getXCount(true), 0);
 
@@ -737,7 +737,7 @@ void TestAccountList::recordOnGroupIsRefused()
     XItem& item = budget.simple(2, 0, 100);
     log.lines.clear();
     QCOMPARE(thrownBy([&] { item.setField(XDataField::Account, 5); }),
-             u"Invalid item after public setField"_s);
+             u"The transaction is invalid."_s);
     QCOMPARE(log.lines, QStringList());
     QCOMPARE(item.getXData().account, 2);
     QCOMPARE(budget.accounts.getAccountById(2)->getXCount(), 1);

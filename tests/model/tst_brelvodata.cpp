@@ -387,7 +387,7 @@ void TestBrelvoData::recordFailingItsOwnTestNamesItself()
     writeFile(file, DataFileWriter(budget).file());
     BrelvoData doc(BrelvoSettings::memoryOnly());
     fixture::build(doc);
-    QCOMPARE(thrownBy([&] { doc.load(file); }), u"XXferItem is invalid."_s);
+    QCOMPARE(thrownBy([&] { doc.load(file); }), u"The transfer is invalid."_s);
     QVERIFY(isEmptyDocument(doc));
 }
 
@@ -465,7 +465,7 @@ void TestBrelvoData::budgetAtTheLimitsSavesAndLoads()
         refusal = thrownBy([&] { doc.xManager.createXItem(t); });
         created += refusal.isEmpty() ? 1 : 0;
     }
-    QCOMPARE(refusal, u"Invalid item after public setField"_s);
+    QCOMPARE(refusal, u"The transaction is invalid."_s);
     // The magnitudes of all amounts together stay within 2^60 cents.
     const qint64 total = (qint64(1) << 60);
     QCOMPARE(created, int(total / KvDecimal::MaxStorable));
@@ -473,8 +473,7 @@ void TestBrelvoData::budgetAtTheLimitsSavesAndLoads()
     t.amount = -KvDecimal::fromCount(total - created * KvDecimal::MaxStorable);
     doc.xManager.createXItem(t);
     t.amount = KvDecimal::fromCount(1);
-    QCOMPARE(thrownBy([&] { doc.xManager.createXItem(t); }),
-             u"Invalid item after public setField"_s);
+    QCOMPARE(thrownBy([&] { doc.xManager.createXItem(t); }), u"The transaction is invalid."_s);
     // Nor may a change of an amount cross it.
     XItem& first = doc.xManager.getXItem(0);
     QCOMPARE(thrownBy([&] { first.setField(XDataField::Amount, QVariant::fromValue(-largest)); }),
@@ -485,7 +484,7 @@ void TestBrelvoData::budgetAtTheLimitsSavesAndLoads()
                  doc.xManager.getXItem(created).setField(XDataField::Amount,
                                                          QVariant::fromValue(-largest));
              }),
-             u"Invalid item after public setField"_s);
+             u"The transaction is invalid."_s);
 
     const QString file = path(u"limits.brv"_s);
     doc.save(file);
@@ -594,7 +593,8 @@ void TestBrelvoData::oldSplitsFollowIntoTheLoadedTrees()
 void TestBrelvoData::oldSplitsDoNotReachThePreviousDocument()
 {
     // The document open before the load has a group where the file has the split's account:
-    // a correction announced to the old tree would throw "XItem cannot be in Account Group".
+    // a correction announced to the old tree would throw "A transaction cannot be in an account
+    // group".
     BrelvoData doc(BrelvoSettings::memoryOnly());
     const int group = doc.accountList.insertAccount(0, AccountType::Group, 0);
     const int account2 = doc.accountList.insertAccount(group, AccountType::Group, 0);

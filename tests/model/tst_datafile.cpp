@@ -639,7 +639,7 @@ void TestDataFile::damagedFileIsRefused_data()
     };
     versionRow(
         "store part of version 7", [](FileVersions& v) { v.store = 7; },
-        u"XManager version too big"_s);
+        u"Transaction version too big"_s);
     versionRow(
         "envelope part of version 3", [](FileVersions& v) { v.envelopePart = 3; },
         u"Envelope version too big"_s);

@@ -241,21 +241,22 @@ void TestXItem::invalidChangeIsRefusedBeforeAnything_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("simple without account")
-        << 2 << int(XDataField::Account) << u"-1"_s << u"Invalid item after public setField"_s;
+        << 2 << int(XDataField::Account) << u"-1"_s << u"The transaction is invalid."_s;
     QTest::newRow("simple without envelope")
-        << 2 << int(XDataField::Envelope) << u"-1"_s << u"Invalid item after public setField"_s;
+        << 2 << int(XDataField::Envelope) << u"-1"_s << u"The transaction is invalid."_s;
     QTest::newRow("account split without account")
-        << 3 << int(XDataField::Account) << u"-1"_s << u"XActMultMomItem is invalid."_s;
+        << 3 << int(XDataField::Account) << u"-1"_s << u"The account split is invalid."_s;
     QTest::newRow("account split onto its transfer line's account")
-        << 3 << int(XDataField::Account) << u"savings"_s << u"XActMultMomItem is invalid."_s;
+        << 3 << int(XDataField::Account) << u"savings"_s << u"The account split is invalid."_s;
     QTest::newRow("envelope split without envelope")
-        << 4 << int(XDataField::Envelope) << u"-1"_s << u"XEnvMultMomItem is invalid."_s;
+        << 4 << int(XDataField::Envelope) << u"-1"_s << u"The envelope split is invalid."_s;
     QTest::newRow("envelope split onto its line's envelope")
-        << 4 << int(XDataField::Envelope) << u"rent"_s << u"XEnvMultMomItem is invalid."_s;
+        << 4 << int(XDataField::Envelope) << u"rent"_s << u"The envelope split is invalid."_s;
     QTest::newRow("split line without envelope")
-        << 5 << int(XDataField::Envelope) << u"-1"_s << u"XActMultKidItem is invalid."_s;
+        << 5 << int(XDataField::Envelope) << u"-1"_s
+        << u"An envelope line of the account split is invalid."_s;
     // A record booked where no node, or only a group, stands would leave the two trees apart.
-    const QString simple = u"Invalid item after public setField"_s;
+    const QString simple = u"The transaction is invalid."_s;
     QTest::newRow("simple onto a missing account")
         << 2 << int(XDataField::Account) << u"missing"_s << simple;
     QTest::newRow("simple onto a group") << 2 << int(XDataField::Account) << u"group"_s << simple;
@@ -264,15 +265,16 @@ void TestXItem::invalidChangeIsRefusedBeforeAnything_data()
     QTest::newRow("simple onto a missing envelope")
         << 2 << int(XDataField::Envelope) << u"missing"_s << simple;
     QTest::newRow("account split onto a missing account")
-        << 3 << int(XDataField::Account) << u"missing"_s << u"XActMultMomItem is invalid."_s;
+        << 3 << int(XDataField::Account) << u"missing"_s << u"The account split is invalid."_s;
     QTest::newRow("account split onto a group")
-        << 3 << int(XDataField::Account) << u"group"_s << u"XActMultMomItem is invalid."_s;
+        << 3 << int(XDataField::Account) << u"group"_s << u"The account split is invalid."_s;
     QTest::newRow("account split onto the root account")
-        << 3 << int(XDataField::Account) << u"root"_s << u"XActMultMomItem is invalid."_s;
+        << 3 << int(XDataField::Account) << u"root"_s << u"The account split is invalid."_s;
     QTest::newRow("envelope split onto a missing envelope")
-        << 4 << int(XDataField::Envelope) << u"missing"_s << u"XEnvMultMomItem is invalid."_s;
+        << 4 << int(XDataField::Envelope) << u"missing"_s << u"The envelope split is invalid."_s;
     QTest::newRow("split line onto a missing envelope")
-        << 5 << int(XDataField::Envelope) << u"missing"_s << u"XActMultKidItem is invalid."_s;
+        << 5 << int(XDataField::Envelope) << u"missing"_s
+        << u"An envelope line of the account split is invalid."_s;
 }
 
 void TestXItem::invalidChangeIsRefusedBeforeAnything()
@@ -330,24 +332,25 @@ void TestXItem::amountBeyondTheLimitIsRefused_data()
     const qint64 max = KvDecimal::MaxStorable;
     const QVariant beyond = QVariant::fromValue(KvDecimal::fromCount(max + 1));
     QTest::newRow("simple amount as money")
-        << 2 << int(XDataField::Amount) << beyond << u"Invalid item after public setField"_s;
-    QTest::newRow("simple deposit as a number") << 2 << int(XDataField::Deposit) << QVariant(1e13)
-                                                << u"Invalid item after public setField"_s;
+        << 2 << int(XDataField::Amount) << beyond << u"The transaction is invalid."_s;
+    QTest::newRow("simple deposit as a number")
+        << 2 << int(XDataField::Deposit) << QVariant(1e13) << u"The transaction is invalid."_s;
     QTest::newRow("simple payment far beyond any count")
-        << 2 << int(XDataField::Payment) << QVariant(1e30)
-        << u"Invalid item after public setField"_s;
+        << 2 << int(XDataField::Payment) << QVariant(1e30) << u"The transaction is invalid."_s;
     QTest::newRow("transfer side")
-        << 1 << int(XDataField::Payment) << beyond << u"XXferItem is invalid."_s;
+        << 1 << int(XDataField::Payment) << beyond << u"The transfer is invalid."_s;
     QTest::newRow("account-split envelope line")
-        << 5 << int(XDataField::Amount) << beyond << u"XActMultKidItem is invalid."_s;
+        << 5 << int(XDataField::Amount) << beyond
+        << u"An envelope line of the account split is invalid."_s;
     QTest::newRow("account-split transfer line")
-        << 6 << int(XDataField::Amount) << beyond << u"XActMultKidXferItem is invalid."_s;
+        << 6 << int(XDataField::Amount) << beyond
+        << u"A transfer line of the account split is invalid."_s;
     QTest::newRow("envelope-split line")
-        << 7 << int(XDataField::Amount) << beyond << u"XEnvMultKidXferItem is invalid."_s;
+        << 7 << int(XDataField::Amount) << beyond << u"A line of the envelope split is invalid."_s;
     // The line itself is storable, but with the other line of -3.00 its split would not be.
     QTest::newRow("line whose split would leave the limit")
         << 5 << int(XDataField::Amount) << QVariant::fromValue(KvDecimal::fromCount(-max))
-        << u"XActMultKidItem is invalid."_s;
+        << u"An envelope line of the account split is invalid."_s;
 }
 
 void TestXItem::amountBeyondTheLimitIsRefused()
@@ -518,8 +521,10 @@ void TestXItem::invalidLineThrowsItsOwnMessage()
     const int line = static_cast<XActMultMomItem&>(split).getKidIndex()[0].xid;
     // Damage the line as a broken file could.
     b->store.getXData(XItem::getXManagerKey(), line).account = checking;
-    QCOMPARE(thrown([&] { split.isValid(); }), u"XActMultKidItem is invalid."_s);
-    QCOMPARE(thrown([&] { b->store.isValid(); }), u"XActMultKidItem is invalid."_s);
+    QCOMPARE(thrown([&] { split.isValid(); }),
+             u"An envelope line of the account split is invalid."_s);
+    QCOMPARE(thrown([&] { b->store.isValid(); }),
+             u"An envelope line of the account split is invalid."_s);
     b->store.getXData(XItem::getXManagerKey(), line).account = -1;
     delete b;
     b = nullptr;
@@ -536,13 +541,15 @@ void TestXItem::kidItemIsGuarded()
     const int actLine = actSplit.getKidIndex()[0].xid;
     const int envLine = envSplit.getKidIndex()[0].xid;
     QCOMPARE(&actSplit.getKidItem(actLine), &b->store.getXItem(actLine));
-    QCOMPARE(thrown([&] { actSplit.getKidItem(envLine); }), u"Act Mult kid is wrong type."_s);
-    QCOMPARE(thrown([&] { envSplit.getKidItem(actLine); }), u"Env Mult kid is wrong type."_s);
+    QCOMPARE(thrown([&] { actSplit.getKidItem(envLine); }),
+             u"Account split line of the wrong kind."_s);
+    QCOMPARE(thrown([&] { envSplit.getKidItem(actLine); }),
+             u"Envelope split line of the wrong kind."_s);
     XItem& other =
         b->store.createXItem(accountSplit(savings, -50, day(1), {envelopeLine(food, -50)}));
     const int otherLine = static_cast<XActMultMomItem&>(other).getKidIndex()[0].xid;
     QCOMPARE(thrown([&] { actSplit.getKidItem(otherLine); }),
-             u"Attempt to fetch child from wrong mult mom."_s);
+             u"Attempt to read a line of another split."_s);
 }
 
 void TestXItem::includesEnvelope()

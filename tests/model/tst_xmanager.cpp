@@ -116,9 +116,9 @@ void TestXManager::badXids_data()
     QTest::addColumn<int>("xid");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("negative") << -1 << u"XID out of range"_s;
-    QTest::newRow("count") << 2 << u"XID out of range"_s;
-    QTest::newRow("freed") << 0 << u"Attempt to access unused XItem."_s;
+    QTest::newRow("negative") << -1 << u"Transaction number out of range"_s;
+    QTest::newRow("count") << 2 << u"Transaction number out of range"_s;
+    QTest::newRow("freed") << 0 << u"Attempt to use a deleted transaction."_s;
 }
 
 void TestXManager::badXids()
@@ -138,7 +138,8 @@ void TestXManager::writeGuardKeyIsTheWrappers()
     b->store.createXItem(simpleTemplate(checking, food, -100, day(1)));
     XData& r = b->store.getXData(XItem::getXManagerKey(), 0);
     QCOMPARE(&r, &b->store.getXData(0));
-    QCOMPARE(thrown([&] { b->store.getXData(XItem::getXManagerKey(), 1); }), u"XID out of range"_s);
+    QCOMPARE(thrown([&] { b->store.getXData(XItem::getXManagerKey(), 1); }),
+             u"Transaction number out of range"_s);
 }
 
 void TestXManager::wrapperOfADeletedRecordStaysUsable()
@@ -296,7 +297,7 @@ void TestXManager::deletingAnAccountThatASplitMovedOntoItsTransferLine()
     rec->reset();
 
     QCOMPARE(thrown([&] { b->store.getXItem(xid).setField(XDataField::Account, savings); }),
-             u"XActMultMomItem is invalid."_s);
+             u"The account split is invalid."_s);
     QCOMPARE(rec->events, QStringList());
     QCOMPARE(b->store.getXData(xid).account, checking);
 
@@ -387,7 +388,7 @@ void TestXManager::validity()
     QVERIFY(!b->store.isValid());
     b->store.getXData(XItem::getXManagerKey(), item.getXid()).envelope = food;
     b->store.getXData(XItem::getXManagerKey(), 2).amount = cents(400);
-    QCOMPARE(thrown([&] { b->store.isValid(); }), u"XXferItem is invalid."_s);
+    QCOMPARE(thrown([&] { b->store.isValid(); }), u"The transfer is invalid."_s);
     b->store.getXData(XItem::getXManagerKey(), 2).amount = cents(500);
 }
 
@@ -406,7 +407,7 @@ void TestXManager::damagedKindGetsNoWrapper()
     }
     loadInto(store, bytes);
     QCOMPARE(store.getCount(), 1);
-    QCOMPARE(thrown([&] { store.getXItem(0); }), u"Attempt to access unused XItem."_s);
+    QCOMPARE(thrown([&] { store.getXItem(0); }), u"Attempt to use a deleted transaction."_s);
     QVERIFY(!store.isValid());
 }
 
@@ -443,7 +444,7 @@ void TestXManager::loadRefusesANewerPart()
     }
     b->store.createXItem(simpleTemplate(checking, food, -100, day(1)));
     XManager store;
-    QCOMPARE(thrown([&] { loadInto(store, bytes); }), u"XManager version too big"_s);
+    QCOMPARE(thrown([&] { loadInto(store, bytes); }), u"Transaction version too big"_s);
 }
 
 void TestXManager::loadOfAnOldPartRebuildsFreeListAndSplits()
@@ -496,7 +497,7 @@ void TestXManager::clearEmptiesEverything()
     QCOMPARE(store.getCount(), 0);
     QVERIFY(!store.deletingAccount);
     QVERIFY(!store.deletingEnvelope);
-    QCOMPARE(thrown([&] { store.getXItem(0); }), u"XID out of range"_s);
+    QCOMPARE(thrown([&] { store.getXItem(0); }), u"Transaction number out of range"_s);
     QCOMPARE(store.getXid(), 0);
     QCOMPARE(store.getXid(), 1);
 }

@@ -178,7 +178,7 @@ void TestXManagerCreate::createRefusesOtherTypes()
     XTemplate t = simpleTemplate(checking, food, -100, day(1));
     t.type = XTemplateType(type);
     QCOMPARE(thrown([&] { b->store.createXItem(t); }),
-             u"Attempt to create invalid XItem type from template."_s);
+             u"No transaction can be made from a template of this kind."_s);
     QCOMPARE(b->store.getCount(), 0);
     QCOMPARE(rec->events, QStringList());
 }
@@ -307,7 +307,7 @@ void TestXManagerCreate::rewriteRefusesOtherTypesAndFreeRecords()
     // A transfer rewrite of a free record takes no new record.
     XTemplate x = accountTransfer(checking, savings, -100, day(1), day(1));
     x.xid = 1;
-    QCOMPARE(thrown([&] { b->store.updateXItem(x); }), u"Attempt to access unused XItem."_s);
+    QCOMPARE(thrown([&] { b->store.updateXItem(x); }), u"Attempt to use a deleted transaction."_s);
     QCOMPARE(b->store.getXid(), 1);
     QCOMPARE(b->store.getCount(), 2);
     QCOMPARE(item.getXData().amount, cents(-900));
@@ -327,7 +327,7 @@ void TestXManagerCreate::bookingThatTheStoreCannotHoldIsRefused_data()
     const int transfer = int(XTemplateType::Transfer);
     const int actSplit = int(XTemplateType::ActMult);
     const int envSplit = int(XTemplateType::EnvMult);
-    const QString simpleMessage = u"Invalid item after public setField"_s;
+    const QString simpleMessage = u"The transaction is invalid."_s;
     QTest::newRow("simple on a missing account")
         << simple << u"account"_s << u"missing"_s << simpleMessage;
     QTest::newRow("simple on a group") << simple << u"account"_s << u"group"_s << simpleMessage;
@@ -339,31 +339,35 @@ void TestXManagerCreate::bookingThatTheStoreCannotHoldIsRefused_data()
     QTest::newRow("simple beyond the largest amount")
         << simple << u"amount"_s << u"beyond"_s << simpleMessage;
     QTest::newRow("transfer from a group")
-        << transfer << u"account"_s << u"group"_s << u"XXferItem is invalid."_s;
+        << transfer << u"account"_s << u"group"_s << u"The transfer is invalid."_s;
     QTest::newRow("transfer to a missing account")
-        << transfer << u"account2"_s << u"missing"_s << u"XXferItem is invalid."_s;
+        << transfer << u"account2"_s << u"missing"_s << u"The transfer is invalid."_s;
     QTest::newRow("transfer to the root account")
-        << transfer << u"account2"_s << u"root"_s << u"XXferItem is invalid."_s;
+        << transfer << u"account2"_s << u"root"_s << u"The transfer is invalid."_s;
     QTest::newRow("transfer beyond the largest amount")
-        << transfer << u"amount"_s << u"beyond"_s << u"XXferItem is invalid."_s;
+        << transfer << u"amount"_s << u"beyond"_s << u"The transfer is invalid."_s;
     QTest::newRow("account split on a group")
-        << actSplit << u"account"_s << u"group"_s << u"XActMultMomItem is invalid."_s;
+        << actSplit << u"account"_s << u"group"_s << u"The account split is invalid."_s;
     QTest::newRow("account split without account")
-        << actSplit << u"account"_s << u"none"_s << u"XActMultMomItem is invalid."_s;
+        << actSplit << u"account"_s << u"none"_s << u"The account split is invalid."_s;
     QTest::newRow("account split line to the root account")
-        << actSplit << u"line account"_s << u"root"_s << u"XActMultKidXferItem is invalid."_s;
+        << actSplit << u"line account"_s << u"root"_s
+        << u"A transfer line of the account split is invalid."_s;
     QTest::newRow("account split line on a missing envelope")
-        << actSplit << u"line envelope"_s << u"missing"_s << u"XActMultKidItem is invalid."_s;
+        << actSplit << u"line envelope"_s << u"missing"_s
+        << u"An envelope line of the account split is invalid."_s;
     QTest::newRow("account split line beyond the largest amount")
-        << actSplit << u"line amount"_s << u"beyond"_s << u"XActMultKidItem is invalid."_s;
+        << actSplit << u"line amount"_s << u"beyond"_s
+        << u"An envelope line of the account split is invalid."_s;
     QTest::newRow("account split whose lines add up beyond it")
-        << actSplit << u"line amount"_s << u"lines"_s << u"XActMultMomItem is invalid."_s;
+        << actSplit << u"line amount"_s << u"lines"_s << u"The account split is invalid."_s;
     QTest::newRow("envelope split from a missing envelope")
-        << envSplit << u"envelope"_s << u"missing"_s << u"XEnvMultMomItem is invalid."_s;
+        << envSplit << u"envelope"_s << u"missing"_s << u"The envelope split is invalid."_s;
     QTest::newRow("envelope split line to a missing envelope")
-        << envSplit << u"line envelope"_s << u"missing"_s << u"XEnvMultKidXferItem is invalid."_s;
+        << envSplit << u"line envelope"_s << u"missing"_s
+        << u"A line of the envelope split is invalid."_s;
     QTest::newRow("envelope split whose lines add up beyond it")
-        << envSplit << u"line amount"_s << u"lines"_s << u"XEnvMultMomItem is invalid."_s;
+        << envSplit << u"line amount"_s << u"lines"_s << u"The envelope split is invalid."_s;
 }
 
 void TestXManagerCreate::bookingThatTheStoreCannotHoldIsRefused()
@@ -462,21 +466,20 @@ void TestXManagerCreate::rewriteRefusesRecordsOfOtherTransactions_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("split line naming a free record")
-        << u"split"_s << u"line free"_s << u"Attempt to access unused XItem."_s;
+        << u"split"_s << u"line free"_s << u"Attempt to use a deleted transaction."_s;
     QTest::newRow("split line naming no record")
-        << u"split"_s << u"line out of range"_s << u"XID out of range"_s;
+        << u"split"_s << u"line out of range"_s << u"Transaction number out of range"_s;
     QTest::newRow("split line naming another split's line")
-        << u"split"_s << u"line of other split"_s
-        << u"Attempt to fetch child from wrong mult mom."_s;
+        << u"split"_s << u"line of other split"_s << u"Attempt to read a line of another split."_s;
     QTest::newRow("split line naming a simple transaction")
-        << u"split"_s << u"line simple"_s << u"Act Mult kid is wrong type."_s;
+        << u"split"_s << u"line simple"_s << u"Account split line of the wrong kind."_s;
     QTest::newRow("split line named twice")
         << u"split"_s << u"line twice"_s << u"Attempt to rewrite a split line twice."_s;
     QTest::newRow("envelope split line naming an account split's line")
-        << u"envelope split"_s << u"line of other split"_s << u"Env Mult kid is wrong type."_s;
+        << u"envelope split"_s << u"line of other split"_s
+        << u"Envelope split line of the wrong kind."_s;
     QTest::newRow("simple made a split keeping another split's line")
-        << u"simple"_s << u"line of other split"_s
-        << u"Attempt to fetch child from wrong mult mom."_s;
+        << u"simple"_s << u"line of other split"_s << u"Attempt to read a line of another split."_s;
     QTest::newRow("transfer naming another partner")
         << u"transfer"_s << u"partner simple"_s
         << u"Attempt to rewrite a transfer with another partner."_s;

@@ -376,7 +376,7 @@ void TestXSearchReplace::failureEndsTheRunAndKeepsEarlierChanges()
     } catch (const QString& thrown) {
         message = thrown;
     }
-    QCOMPARE(message, u"Invalid item after public setField"_s);
+    QCOMPARE(message, u"The transaction is invalid."_s);
     QCOMPARE(store.getXData(0).getPayee(), u"Store"_s);
     QCOMPARE(store.getXData(2).getPayee(), u"shop"_s);
 }

@@ -709,7 +709,7 @@ void TestXTemplate::initFromFreeRecordThrows()
         t.init(s);
         QFAIL("no exception");
     } catch (const QString& message) {
-        QCOMPARE(message, u"Attempt to create invalid XTemplate type."_s);
+        QCOMPARE(message, u"No template can be made from a deleted transaction."_s);
     }
     QVERIFY(t == XTemplate());
     QVERIFY(t.name.isEmpty());

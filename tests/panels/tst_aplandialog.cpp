@@ -5,6 +5,7 @@
 #include "planfixture.h"
 #include "printpreviewdialog.h"
 #include "reportdates.h"
+#include "reportoutput.h"
 #include "xtemplatenewdialog.h"
 
 #include <QClipboard>
@@ -34,6 +35,7 @@ private slots:
     void opensOnStoredSpan_data();
     void opensOnStoredSpan();
     void okStoresAndSaves();
+    void okRefusesAPlanThatCannotBeBooked();
     void cancelStoresNothing();
     void addMenu_data();
     void addMenu();
@@ -50,6 +52,10 @@ private slots:
     void exportCancelled();
     void exportFailureIsShown();
     void copyGolden();
+    void outputsHoldEveryNamedRowOnce_data();
+    void outputsHoldEveryNamedRowOnce();
+    void textCannotRunAsFormula_data();
+    void textCannotRunAsFormula();
     void helpOpensTopic();
 
 private:
@@ -70,6 +76,13 @@ private:
     // table row.
     QString weaverDump();
     void compareGolden(const QString& name, const QString& actual);
+    // The plan's lines as the printed pages hold them: the headings, the filled rows of every
+    // page in order, the totals; each line the ten cells' texts. Fails when a page repeats
+    // other headings or totals, or leaves an empty row above a filled one.
+    QList<QStringList> printedLines();
+    // Exports to a new file and reads its lines back, each field without its quotes.
+    QList<QStringList> exportedLines();
+    QList<QStringList> copiedLines();
 
     QTemporaryDir m_dir;
     std::unique_ptr<MainWindowBase> m_window;
@@ -251,6 +264,45 @@ void TestAPlanDialog::okStoresAndSaves()
     QCOMPARE(stored(u"APlanDialog.span"_s).toInt(), 0);
     QCOMPARE(stored(u"APlanDialog.size"_s).toSize(), QSize(700, 500));
     QVERIFY(doc().envelopeList.envelopeExists(u"Groceries"_s));
+}
+
+void TestAPlanDialog::okRefusesAPlanThatCannotBeBooked()
+{
+    APlanDialog& dialog = open();
+    APlanModel& model = *dialog.model();
+    dialog.cbSpan->setCurrentIndex(3); // Bonus comes once a year: a yearly view stores as typed
+    const QString full = u"9,999,999,999,999.99"_s;
+    for (const QString& name : {u"Food"_s, u"Fun"_s, u"Rent"_s})
+        QVERIFY(model.setData(model.index(model.getItemRow(name), 2), full));
+    QVERIFY(model.setData(model.index(model.getItemRow(u"Food"_s), 0), u"Groceries"_s));
+
+    dialog.accept();
+    QCOMPARE(m_prompter->boxes.size(), 1);
+    QCOMPARE(m_prompter->boxes.first().title, u"Allocation Plan"_s);
+    QCOMPARE(m_prompter->boxes.first().text,
+             u"The plan cannot be saved: the income \"Bonus\" would come to more than "
+             "9,999,999,999,999.99 (the largest amount a transaction can hold) with its line for "
+             "the envelope \"Fun\"."_s);
+    QVERIFY(dialog.result() != QDialog::Accepted);
+    QCOMPARE(stored(u"APlanDialog.span"_s).toString(), u"<absent>"_s);
+    // Nothing of the plan was written, the rename included.
+    QCOMPARE(plan::describeLines(doc(), u"Bonus"_s), u"Food 12.00; Rent 24.00; = 36.00"_s);
+    QVERIFY(doc().envelopeList.envelopeExists(u"Food"_s));
+    QVERIFY(!doc().envelopeList.envelopeExists(u"Groceries"_s));
+
+    // Mended in the open dialog, the plan saves and its income books.
+    QVERIFY(model.setData(model.index(model.getItemRow(u"Fun"_s), 2), u"0"_s));
+    QVERIFY(model.setData(model.index(model.getItemRow(u"Rent"_s), 2), u"-1.00"_s));
+    dialog.accept();
+    QCOMPARE(m_prompter->boxes.size(), 1);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(plan::describeLines(doc(), u"Bonus"_s),
+             u"Groceries 9,999,999,999,999.99; Rent -1.00; = 9,999,999,999,998.99"_s);
+    XTemplate bonus = doc().templateList.getTemplate(u"Bonus"_s);
+    bonus.date = QDate(2025, 1, 1);
+    const int before = doc().xManager.getCount();
+    doc().xManager.createXItem(bonus);
+    QCOMPARE(doc().xManager.getCount(), before + 3);
 }
 
 void TestAPlanDialog::cancelStoresNothing()
@@ -538,6 +590,226 @@ void TestAPlanDialog::copyGolden()
     APlanDialog& dialog = open();
     dialog.reportCopy();
     compareGolden(u"aplan-copy.txt"_s, QGuiApplication::clipboard()->text());
+}
+
+QList<QStringList> TestAPlanDialog::printedLines()
+{
+    // The answers the dialog gives a weaver, as the weaver asks for them when it draws pages
+    // for the printer or the preview.
+    KvFormWeaver weaver;
+    ReportOutput::connectWeaver(weaver, m_dialog.get());
+    QMap<std::tuple<int, int, int>, QString> texts; // page, row, column
+    connect(&weaver, &KvFormWeaver::getTableRectInfo, this, [&](KvFormWeaver::RectInfo& info) {
+        texts.insert({info.page, info.row, info.column}, info.text);
+    });
+    const int pages = weaver.getPageCount();
+    for (int page = 1; page <= pages; ++page)
+        weaver.getPageRects(page);
+
+    const auto line = [&](int page, int row) {
+        QStringList cells;
+        for (int column = 1; column <= 10; ++column)
+            cells.append(texts.value({page, row, column}));
+        return cells;
+    };
+    QList<QStringList> lines{line(1, 1)};
+    bool ended = false;
+    for (int page = 1; page <= pages; ++page) {
+        if (line(page, 1) != lines.first() || line(page, 70) != line(1, 70)) {
+            QTest::qFail("a page with other headings or totals", __FILE__, __LINE__);
+            return {};
+        }
+        for (int row = 2; row <= 69; ++row) {
+            const QStringList cells = line(page, row);
+            const bool empty = cells.join(QString()).isEmpty();
+            if (!empty && ended) {
+                QTest::qFail("an empty printed row above a filled one", __FILE__, __LINE__);
+                return {};
+            }
+            ended = ended || empty;
+            if (!empty)
+                lines.append(cells);
+        }
+    }
+    lines.append(line(1, 70));
+    return lines;
+}
+
+QList<QStringList> TestAPlanDialog::exportedLines()
+{
+    const QString path = m_dir.filePath(u"lines-%1.csv"_s.arg(m_prompter->files.size()));
+    m_prompter->fileAnswers.enqueue(path);
+    m_dialog->reportExport();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression field(u"\"([^\"]*)\""_s);
+    QList<QStringList> lines;
+    for (const QString& text : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+        QStringList cells;
+        for (const QRegularExpressionMatch& m : field.globalMatch(text))
+            cells.append(m.captured(1));
+        lines.append(cells);
+    }
+    return lines;
+}
+
+QList<QStringList> TestAPlanDialog::copiedLines()
+{
+    m_dialog->reportCopy();
+    QList<QStringList> lines;
+    for (const QString& text :
+         QGuiApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts))
+        lines.append(text.split(u'\t'));
+    return lines;
+}
+
+void TestAPlanDialog::outputsHoldEveryNamedRowOnce_data()
+{
+    QTest::addColumn<int>("envelopes"); // 0: the small plan
+    QTest::addColumn<QString>("cleared");
+    QTest::addColumn<int>("named"); // the grid row of the blank row given a name
+    QTest::addColumn<int>("pages");
+
+    QTest::newRow("the first row cleared, a blank row named below") << 0 << u"Food"_s << 10 << 1;
+    QTest::newRow("69 rows: the new one on the second page") << 69 << u"Envelope 001"_s << 120 << 2;
+    QTest::newRow("a row cleared in the middle") << 0 << u"Fun"_s << 3 << 1;
+}
+
+void TestAPlanDialog::outputsHoldEveryNamedRowOnce()
+{
+    QFETCH(int, envelopes);
+    QFETCH(QString, cleared);
+    QFETCH(int, named);
+    QFETCH(int, pages);
+
+    if (envelopes > 0)
+        buildRows(envelopes);
+    APlanDialog& dialog = open();
+    APlanModel& model = *dialog.model();
+    QStringList expected;
+    for (const APlanModel::Item& item : model.getItems()) {
+        if (!item.name.isEmpty() && item.name != cleared)
+            expected.append(item.name);
+    }
+    expected.append(u"Zeta"_s);
+    expected.sort();
+
+    // Left where they are in the grid, as a user leaves them: no sort puts them in order.
+    QVERIFY(model.setData(model.index(model.getItemRow(cleared), 0), QString()));
+    QVERIFY(!model.getItems().at(named).name.size());
+    QVERIFY(model.setData(model.index(named, 0), u"Zeta"_s));
+    const int pay = model.getTemplates().size() + 1; // Pay is the last template, by name
+    QVERIFY(model.setData(model.index(named, pay), u"7.25"_s));
+    QCOMPARE(model.getActiveItemCount(), expected.size());
+
+    int previewPages = 0;
+    m_prompter->onDialog = [&](QDialog& d) {
+        if (auto* preview = qobject_cast<PrintPreviewDialog*>(&d))
+            previewPages = preview->pageCount();
+        return int(QDialog::Accepted);
+    };
+    dialog.reportPreview();
+    QCOMPARE(previewPages, pages);
+
+    const QList<std::pair<const char*, QList<QStringList>>> outputs = {
+        {"printed", printedLines()}, {"exported", exportedLines()}, {"copied", copiedLines()}};
+    for (const auto& [output, lines] : outputs) {
+        const QByteArray what = output;
+        QVERIFY2(lines.size() == expected.size() + 2, what);
+        QCOMPARE(lines.first().first(), u"Envelope"_s);
+        QStringList names;
+        for (int i = 1; i < lines.size() - 1; ++i)
+            names.append(lines.at(i).first());
+        // In the grid's order: by name, as the view sorted it, with Zeta where it was named.
+        QStringList gridOrder;
+        for (const APlanModel::Item& item : model.getItems()) {
+            if (!item.name.isEmpty())
+                gridOrder.append(item.name);
+        }
+        QVERIFY2(names == gridOrder, what);
+        names.sort();
+        QVERIFY2(names == expected, what);
+        // Every money column of the rows adds up to the totals line.
+        const QStringList totals = lines.last();
+        QCOMPARE(totals.first(), u"Total"_s);
+        for (int c = 1; c < model.getTemplates().size() + 2; ++c) {
+            KvDecimal sum;
+            for (int i = 1; i < lines.size() - 1; ++i)
+                sum += KvDecimal(lines.at(i).at(c));
+            QVERIFY2(sum.toString(1) == totals.at(c),
+                     qPrintable(u"%1 column %2: %3 against %4"_s.arg(QString::fromLatin1(what))
+                                    .arg(c)
+                                    .arg(sum.toString(1), totals.at(c))));
+        }
+    }
+}
+
+void TestAPlanDialog::textCannotRunAsFormula_data()
+{
+    // One name for an envelope (which trims its name) and for an income: the envelope's cell
+    // and the income's heading as the CSV file and the clipboard hold them.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("csvCell");
+    QTest::addColumn<QString>("copiedCell");
+    QTest::addColumn<QString>("csvHeading");
+    QTest::addColumn<QString>("copiedHeading");
+
+    const QString link = u"=HYPERLINK(\"http://x.test\",\"Pay\")"_s;
+    QTest::newRow("=") << link << u"'=HYPERLINK('http://x.test','Pay')"_s << u'\'' + link
+                       << u"'=HYPERLINK('http://x.test','Pay')"_s << u'\'' + link;
+    QTest::newRow("+") << u"+1+2"_s << u"'+1+2"_s << u"'+1+2"_s << u"'+1+2"_s << u"'+1+2"_s;
+    QTest::newRow("-") << u"-2+3"_s << u"'-2+3"_s << u"'-2+3"_s << u"'-2+3"_s << u"'-2+3"_s;
+    QTest::newRow("@") << u"@SUM(A1:A9)"_s << u"'@SUM(A1:A9)"_s << u"'@SUM(A1:A9)"_s
+                       << u"'@SUM(A1:A9)"_s << u"'@SUM(A1:A9)"_s;
+    QTest::newRow("tab") << u"\t=1+2"_s << u"'=1+2"_s << u"'=1+2"_s << u"'\t=1+2"_s
+                         << u"'\t'=1+2"_s;
+    QTest::newRow("carriage return")
+        << u"\r=1+2"_s << u"'=1+2"_s << u"'=1+2"_s << u"'\r=1+2"_s << u"'\r'=1+2"_s;
+    QTest::newRow("a sign inside") << u"Save=Spend"_s << u"Save=Spend"_s << u"Save=Spend"_s
+                                   << u"Save=Spend"_s << u"Save=Spend"_s;
+    QTest::newRow("a minus alone") << u"-"_s << u"-"_s << u"-"_s << u"-"_s << u"-"_s;
+}
+
+void TestAPlanDialog::textCannotRunAsFormula()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, csvCell);
+    QFETCH(QString, copiedCell);
+    QFETCH(QString, csvHeading);
+    QFETCH(QString, copiedHeading);
+
+    doc().envelopeList.getEnvelopeByName(u"Fun"_s)->setField(EnvelopeField::Name, name);
+    XTemplate pay = doc().templateList.getTemplate(u"Pay"_s);
+    doc().templateList.remove(u"Pay"_s);
+    pay.name = name;
+    doc().templateList.create(pay);
+    APlanDialog& dialog = open();
+    APlanModel& model = *dialog.model();
+    QCOMPARE(model.getTemplates().size(), 2);
+    const int column = model.getTemplates().first().name == name ? 2 : 3;
+    // A negative amount in the row: money keeps its minus.
+    const int row = model.getItemRow(name.trimmed());
+    QVERIFY(row != -1);
+    QVERIFY(model.setData(model.index(row, column), u"-25.50"_s));
+
+    const QString path = m_dir.filePath(u"formula.csv"_s);
+    m_prompter->fileAnswers.enqueue(path);
+    dialog.reportExport();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString csv = QString::fromUtf8(file.readAll());
+    const QString heading = column == 2 ? u"\"Envelope\",\"Total\",\"%1\",\"Bonus\","_s
+                                        : u"\"Envelope\",\"Total\",\"Bonus\",\"%1\","_s;
+    QVERIFY2(csv.startsWith(heading.arg(csvHeading)), qPrintable(csv));
+    QVERIFY2(csv.contains(u"\n\"%1\",\"-25.50\","_s.arg(csvCell)), qPrintable(csv));
+
+    dialog.reportCopy();
+    const QString copied = QGuiApplication::clipboard()->text();
+    const QString copiedHead =
+        column == 2 ? u"Envelope\tTotal\t%1\tBonus\t"_s : u"Envelope\tTotal\tBonus\t%1\t"_s;
+    QVERIFY2(copied.startsWith(copiedHead.arg(copiedHeading)), qPrintable(copied));
+    QVERIFY2(copied.contains(u"\n%1\t-25.50\t"_s.arg(copiedCell)), qPrintable(copied));
 }
 
 void TestAPlanDialog::helpOpensTopic()

@@ -36,6 +36,8 @@ private slots:
     void rowKeys();
     void save_data();
     void save();
+    void saveRefusesWhatCannotBeBooked_data();
+    void saveRefusesWhatCannotBeBooked();
     void saveWritesLineKinds();
     void ninthTemplateLeavesPlan();
     void addAndRemoveTemplates();
@@ -554,6 +556,80 @@ void TestAPlanModel::save()
     m_model.reset();
     APlanModel& again = open();
     QCOMPARE(again.getActiveItemCount(), inPlan.size());
+}
+
+void TestAPlanModel::saveRefusesWhatCannotBeBooked_data()
+{
+    // Steps as save's; the view span is the template's own, so amounts are stored as typed.
+    QTest::addColumn<int>("span");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("refusal"); // empty: saved
+
+    const QString full = u"9,999,999,999,999.99"_s;
+    const QString total = u"The plan cannot be saved: the income \"%1\" would come to more than "
+                          "9,999,999,999,999.99 (the largest amount a transaction can hold) with "
+                          "its line for the envelope \"%2\"."_s;
+    const QString line = u"The plan cannot be saved: the income \"%1\" would put more than "
+                         "9,999,999,999,999.99 (the largest amount a transaction can hold) in the "
+                         "envelope \"%2\"."_s;
+    QTest::newRow("three full cells on one income")
+        << 3
+        << QStringList{u"Food:Bonus="_s + full, u"Fun:Bonus="_s + full, u"Rent:Bonus="_s + full}
+        << total.arg(u"Bonus"_s, u"Fun"_s);
+    QTest::newRow("a full cell beside an account transfer")
+        << 2 << QStringList{u"Fun:Pay="_s + full} << total.arg(u"Pay"_s, u"Fun"_s);
+    QTest::newRow("two rows ending on one envelope")
+        << 3
+        << QStringList{u"Food:Bonus=6,000,000,000,000"_s, u"Fun:Bonus=6,000,000,000,000"_s,
+                       u"Fun>Food"_s}
+        << line.arg(u"Bonus"_s, u"Food"_s);
+    QTest::newRow("a negative total")
+        << 3 << QStringList{u"Food:Bonus=-"_s + full, u"Rent:Bonus=-"_s + full}
+        << total.arg(u"Bonus"_s, u"Rent"_s);
+    QTest::newRow("the largest amount itself")
+        << 3 << QStringList{u"Food:Bonus="_s + full, u"Rent:Bonus=0"_s} << QString();
+    QTest::newRow("lines that come back under the largest")
+        << 3
+        << QStringList{u"Food:Bonus="_s + full, u"Fun:Bonus="_s + full, u"Rent:Bonus=-"_s + full}
+        << QString();
+}
+
+void TestAPlanModel::saveRefusesWhatCannotBeBooked()
+{
+    QFETCH(int, span);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, refusal);
+
+    const QString pay = plan::describeLines(doc(), u"Pay"_s);
+    const QString bonus = plan::describeLines(doc(), u"Bonus"_s);
+    const QStringList envelopes = doc().envelopeList.getEnvelopes(true);
+    APlanModel& model = open();
+    model.updateSpan(span);
+    for (const QString& step : steps) {
+        edit(step);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QString refused;
+    QCOMPARE(model.save(&refused), refusal.isEmpty());
+    QCOMPARE(refused, refusal);
+    if (!refusal.isEmpty()) {
+        // Nothing was written: neither the templates nor the renames.
+        QCOMPARE(plan::describeLines(doc(), u"Pay"_s), pay);
+        QCOMPARE(plan::describeLines(doc(), u"Bonus"_s), bonus);
+        QCOMPARE(doc().envelopeList.getEnvelopes(true), envelopes);
+        return;
+    }
+    // What was saved can be booked.
+    for (const QString& name : {u"Pay"_s, u"Bonus"_s}) {
+        XTemplate t = doc().templateList.getTemplate(name);
+        t.date = QDate(2025, 1, 1);
+        try {
+            doc().xManager.createXItem(t);
+        } catch (const QString& message) {
+            QFAIL(qPrintable(name + u": "_s + message));
+        }
+    }
 }
 
 void TestAPlanModel::saveWritesLineKinds()

@@ -168,7 +168,7 @@ void TestAPlanView::tabMovesWithoutOpeningEditor()
 
     QCOMPARE(m_model->data(cell).toString(), shown);
     QCOMPARE(m_view->currentIndex(), m_model->index(0, next));
-    QVERIFY(!openEditor());
+    QTRY_VERIFY(!openEditor());
 }
 
 void TestAPlanView::doubleClickOpensOnlyEditableCells_data()

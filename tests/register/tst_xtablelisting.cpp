@@ -73,6 +73,8 @@ private slots:
     void columnsFollowTheScreen();
     void exportColumns_data();
     void exportColumns();
+    void textCannotRunAsFormula_data();
+    void textCannotRunAsFormula();
     void exportProposal();
     void otherMenuNumbersDoNothing();
     void encodePayee_data();
@@ -262,6 +264,65 @@ void TestXTableListing::exportColumns()
     const QStringList parts = money.split(u'/');
     QCOMPARE(lines.value(0), money.isEmpty() ? header : header + u',' + parts.at(0));
     QCOMPARE(lines.value(1), money.isEmpty() ? line : line + u',' + parts.at(1));
+}
+
+void TestXTableListing::textCannotRunAsFormula_data()
+{
+    // A payee, memo or code as a statement or the user wrote it, and as the CSV file and the
+    // clipboard hold it.
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("csvCell");
+    QTest::addColumn<QString>("copiedCell");
+
+    const int payee = int(XDataField::Payee);
+    const int memo = int(XDataField::Memo);
+    const int code = int(XDataField::Code);
+    const QString link = u"=HYPERLINK(\"http://x.test\",\"Refund\")"_s;
+    QTest::newRow("payee =") << payee << link << u"'=HYPERLINK('http://x.test','Refund')"_s
+                             << u'\'' + link;
+    QTest::newRow("memo +") << memo << u"+1+2"_s << u"'+1+2"_s << u"'+1+2"_s;
+    QTest::newRow("code -") << code << u"-2+3"_s << u"'-2+3"_s << u"'-2+3"_s;
+    QTest::newRow("payee @") << payee << u"@SUM(A1:A9)"_s << u"'@SUM(A1:A9)"_s << u"'@SUM(A1:A9)"_s;
+    QTest::newRow("memo tab") << memo << u"\t=1+2"_s << u"'\t=1+2"_s << u"'\t'=1+2"_s;
+    QTest::newRow("payee carriage return") << payee << u"\r=1+2"_s << u"'\r=1+2"_s << u"'\r'=1+2"_s;
+    QTest::newRow("memo, a formula after a tab")
+        << memo << u"Lunch\t=1+2"_s << u"Lunch\t=1+2"_s << u"Lunch\t'=1+2"_s;
+    QTest::newRow("payee, a sign inside")
+        << payee << u"Refund -5"_s << u"Refund -5"_s << u"Refund -5"_s;
+}
+
+void TestXTableListing::textCannotRunAsFormula()
+{
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    QFETCH(QString, csvCell);
+    QFETCH(QString, copiedCell);
+
+    ListingFixture f;
+    f.setApp(u"XActTable.displayMemo"_s, true);
+    const bool payee = XDataField(field) == XDataField::Payee;
+    const int xid =
+        f.simple(f.checking, f.food, -1250, QDate(2025, 1, 2), payee ? text : u"Shop"_s);
+    if (!payee)
+        f.store().getXItem(xid).setField(XDataField(field), text);
+    f.open();
+
+    // Code, date, payee, memo, the envelope, the status and the money, as they stand.
+    QStringList csv = {QString(), u"1/2/25"_s, u"Shop"_s,  QString(),
+                       u"Food"_s, QString(),   u"-12.50"_s};
+    QStringList copied = {QString(), u"1/2/25"_s, u"Shop"_s, QString(),  u"Food"_s,
+                          QString(), u"12.50"_s,  u"0.00"_s, u"-12.50"_s};
+    const int at = XDataField(field) == XDataField::Code ? 0 : (payee ? 2 : 3);
+    csv[at] = QString(csvCell).replace(u'"', u'\'');
+    copied[at] = copiedCell;
+
+    const QString path = m_dir.filePath(u"formula.csv"_s);
+    f.prompter.fileAnswers.enqueue(path);
+    f.menu(3);
+    QCOMPARE(readText(path).section(u'\n', 1), u'"' + csv.join(u"\",\""_s) + u"\"\n"_s);
+    f.menu(4);
+    QCOMPARE(QGuiApplication::clipboard()->text().section(u'\n', 1), copied.join(u'\t') + u'\n');
 }
 
 void TestXTableListing::exportProposal()

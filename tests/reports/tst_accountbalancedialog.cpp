@@ -167,9 +167,10 @@ void TestAccountBalanceDialog::typedDateSwitchesToCustom()
 {
     AccountBalanceDialog& dialog = m_h.open();
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
     dialog.cmbDates->setCurrentIndex(1);
     dialog.editDate->setFocus();
+    QTRY_VERIFY(dialog.editDate->hasFocus());
     dialog.editDate->selectAll();
     QTest::keyClicks(dialog.editDate, u"4-15-2025"_s);
     QTest::keyClick(dialog.editDate, Qt::Key_Return);

@@ -209,6 +209,9 @@ private slots:
     void rollUpEqualsLiteralFilters();
     void summarySizes_data();
     void summarySizes();
+    void textCannotRunAsFormula_data();
+    void textCannotRunAsFormula();
+    void onlyTextColumnsAreMadeInert();
 };
 
 void TestReportCore::initTestCase()
@@ -614,6 +617,70 @@ void TestReportCore::summarySizes()
     QCOMPARE(report.sizeIndex(), size);
     QCOMPARE(report.currentSize().formPath, form);
     QCOMPARE(report.pageCount(), 1);
+}
+
+void TestReportCore::textCannotRunAsFormula_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("csv");       // as a CSV field holds it (before its quoting)
+    QTest::addColumn<QString>("clipboard"); // as a cell of the clipboard text
+
+    const QString link = u"=HYPERLINK(\"http://x.test\",\"Click\")"_s;
+    QTest::newRow("equals") << link << u'\'' + link << u'\'' + link;
+    QTest::newRow("plus") << u"+1+2"_s << u"'+1+2"_s << u"'+1+2"_s;
+    QTest::newRow("minus") << u"-2+3"_s << u"'-2+3"_s << u"'-2+3"_s;
+    QTest::newRow("at") << u"@SUM(A1:A9)"_s << u"'@SUM(A1:A9)"_s << u"'@SUM(A1:A9)"_s;
+    QTest::newRow("tab") << u"\t=1+2"_s << u"'\t=1+2"_s << u"'\t'=1+2"_s;
+    QTest::newRow("carriage return") << u"\r=1+2"_s << u"'\r=1+2"_s << u"'\r'=1+2"_s;
+    QTest::newRow("plain text") << u"Corner Shop"_s << u"Corner Shop"_s << u"Corner Shop"_s;
+    QTest::newRow("empty") << QString() << QString() << QString();
+    QTest::newRow("a sign alone") << u"-"_s << u"-"_s << u"-"_s;
+    QTest::newRow("a blank first") << u" =1+2"_s << u" =1+2"_s << u" =1+2"_s;
+    QTest::newRow("already an apostrophe") << u"'=1+2"_s << u"'=1+2"_s << u"'=1+2"_s;
+    QTest::newRow("a sign inside") << u"Save=Spend"_s << u"Save=Spend"_s << u"Save=Spend"_s;
+    // On the clipboard a tab or a line break inside a field starts a new cell.
+    QTest::newRow("after a tab") << u"Lunch\t=1+2"_s << u"Lunch\t=1+2"_s << u"Lunch\t'=1+2"_s;
+    QTest::newRow("after a line feed")
+        << u"Lunch\n@SUM(A1)"_s << u"Lunch\n@SUM(A1)"_s << u"Lunch\n'@SUM(A1)"_s;
+    QTest::newRow("after a line end")
+        << u"a\r\n-1+1\tb"_s << u"a\r\n-1+1\tb"_s << u"a\r\n'-1+1\tb"_s;
+    QTest::newRow("at both ends") << u"=1\t+2"_s << u"'=1\t+2"_s << u"'=1\t'+2"_s;
+}
+
+void TestReportCore::textCannotRunAsFormula()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, csv);
+    QFETCH(QString, clipboard);
+
+    QCOMPARE(ReportRows::inertText(text), csv);
+    QCOMPARE(ReportRows::inertCell(text), clipboard);
+    QCOMPARE(ReportRows::csvLine({text}), u'"' + QString(csv).replace(u'"', u'\'') + u"\"\n"_s);
+    QCOMPARE(ReportRows::clipboardLine({text}), clipboard + u'\n');
+    // A column of money or dates is written as it is.
+    QCOMPARE(ReportRows::csvLine({text}, {true}),
+             u'"' + QString(text).replace(u'"', u'\'') + u"\"\n"_s);
+    QCOMPARE(ReportRows::clipboardLine({text}, {true}), text + u'\n');
+}
+
+void TestReportCore::onlyTextColumnsAreMadeInert()
+{
+    // Each report through its own columns: names become inert, money keeps its minus.
+    SmallBudget b;
+    b.doc.accountList.getAccountById(b.id.value(u"Y"_s))->setName(u"=Y()"_s);
+    b.doc.envelopeList.getEnvelopeById(b.id.value(u"B"_s))->setName(u"+B"_s);
+
+    AccountBalanceReport balance(b.doc.accountList, b.doc.xManager);
+    balance.refresh({b.id.value(u"Y"_s)}, {}, true, true);
+    QCOMPARE(balance.clipboardText(), u"Account\tBalance\tReconciled\n'=Y()\t-23.00\t0.00\n"_s);
+
+    EnvelopeActivityReport activity(b.doc.envelopeList, b.doc.xManager);
+    activity.refresh({b.id.value(u"B"_s)}, QDate(2025, 4, 1), QDate(2025, 4, 30), 0, {3, 9});
+    QCOMPARE(activity.clipboardText(), u"Envelope\tExpense\tEnd\n'+B\t20.00\t-9.00\n"_s);
+
+    EnvelopeSummaryReport summary(b.doc.envelopeList);
+    summary.refresh({b.id.value(u"B"_s)}, 0);
+    QCOMPARE(summary.clipboardText(), u"Envelope\tBalance\n'+B\t-16.00\n"_s);
 }
 
 QTEST_GUILESS_MAIN(TestReportCore)

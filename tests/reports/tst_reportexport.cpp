@@ -1,5 +1,6 @@
 #include "accountbalancedialog.h"
 #include "envelopeactivitydialog.h"
+#include "envelopesummarydialog.h"
 #include "reportfixture.h"
 
 #include <QDir>
@@ -104,6 +105,8 @@ private slots:
     void unwritableFolderWritesAndRemembersNothing();
     void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
+    void textCannotRunAsFormula_data();
+    void textCannotRunAsFormula();
 
 private:
     QString setting(const QString& key) const
@@ -114,6 +117,9 @@ private:
     // Runs the account balance export with every account selected; the answer to the file
     // dialog is path (empty: cancelled).
     void exportBalances(const QString& path, bool everything = true);
+    // The CSV file and the clipboard text of each report dialog (account balance, envelope
+    // activity, envelope summary), every line selected, through the dialogs' buttons.
+    QList<std::pair<QString, QString>> allOutputs();
 
     DialogHarness<AccountBalanceDialog> m_h;
 };
@@ -243,6 +249,73 @@ void TestReportExport::failedWriteKeepsTheOldFile()
     exportBalances(path);
     QVERIFY(readText(path).startsWith(u"\"Account\",\"Balance\"\n\"Accounts\""_s));
     QCOMPARE(setting(u"Default.ExportDir"_s), QFileInfo(folder).absoluteFilePath());
+}
+
+QList<std::pair<QString, QString>> TestReportExport::allOutputs()
+{
+    QList<std::pair<QString, QString>> outputs;
+    const auto run = [&](auto& dialog) {
+        dialog.onSelectAll();
+        QTest::mouseClick(dialog.btnCopy, Qt::LeftButton);
+        const QString path = m_h.dir.filePath(u"out-%1.csv"_s.arg(m_h.prompter->files.size()));
+        m_h.prompter->fileAnswers.enqueue(path);
+        QTest::mouseClick(dialog.btnExport, Qt::LeftButton);
+        outputs.append({readText(path), QGuiApplication::clipboard()->text()});
+    };
+    run(m_h.open());
+    EnvelopeActivityDialog activity(m_h.fixture->envelopeModel.get(), m_h.fixture->window.get());
+    run(activity);
+    EnvelopeSummaryDialog summary(m_h.fixture->envelopeModel.get(), m_h.fixture->window.get());
+    run(summary);
+    return outputs;
+}
+
+void TestReportExport::textCannotRunAsFormula_data()
+{
+    // One name for an account and an envelope (which trim their names), and the cell that
+    // names it in the CSV file and on the clipboard.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("csvCell");
+    QTest::addColumn<QString>("copiedCell");
+
+    const QString link = u"=HYPERLINK(\"http://x.test\",\"Click\")"_s;
+    QTest::newRow("=") << link << u"'=HYPERLINK('http://x.test','Click')"_s << u'\'' + link;
+    QTest::newRow("+") << u"+1+2"_s << u"'+1+2"_s << u"'+1+2"_s;
+    QTest::newRow("-") << u"-2+3"_s << u"'-2+3"_s << u"'-2+3"_s;
+    QTest::newRow("@") << u"@SUM(A1:A9)"_s << u"'@SUM(A1:A9)"_s << u"'@SUM(A1:A9)"_s;
+    QTest::newRow("tab") << u"\t=1+2"_s << u"'=1+2"_s << u"'=1+2"_s;
+    QTest::newRow("carriage return") << u"\r-1+2"_s << u"'-1+2"_s << u"'-1+2"_s;
+    QTest::newRow("a tab inside") << u"Fun\t=1+2"_s << u"Fun\t=1+2"_s << u"Fun\t'=1+2"_s;
+    QTest::newRow("a sign inside") << u"Save=Spend"_s << u"Save=Spend"_s << u"Save=Spend"_s;
+}
+
+void TestReportExport::textCannotRunAsFormula()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, csvCell);
+    QFETCH(QString, copiedCell);
+
+    const QList<std::pair<QString, QString>> before = allOutputs();
+    BrelvoData& data = m_h.fixture->window->data;
+    QVERIFY(data.accountList.getAccountById(m_h.fixture->account.value(u"Visa"_s))->setName(name));
+    QVERIFY(
+        data.envelopeList.getEnvelopeById(m_h.fixture->envelope.value(u"Fun"_s))->setName(name));
+    const QList<std::pair<QString, QString>> after = allOutputs();
+    QCOMPARE(after.size(), 3);
+
+    // Only the name changes: every amount keeps its sign (Visa and Fun end below zero).
+    const QStringList renamed = {u"Visa"_s, u"Fun"_s, u"Fun"_s};
+    for (int i = 0; i < 3; ++i) {
+        const QString old = renamed.at(i);
+        QVERIFY(before.at(i).first.contains(u"\n\"%1\","_s.arg(old)));
+        QVERIFY(before.at(i).second.contains(u"\n%1\t"_s.arg(old)));
+        QString csv = before.at(i).first;
+        csv.replace(u"\n\"%1\","_s.arg(old), u"\n\"%1\","_s.arg(csvCell));
+        QCOMPARE(after.at(i).first, csv);
+        QString copied = before.at(i).second;
+        copied.replace(u"\n%1\t"_s.arg(old), u"\n%1\t"_s.arg(copiedCell));
+        QCOMPARE(after.at(i).second, copied);
+    }
 }
 
 QTEST_MAIN(TestReportExport)
