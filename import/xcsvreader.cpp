@@ -37,25 +37,31 @@ struct Quotes
     }
 };
 
-// Calls row(view) for every row of the text, without its "\n": a line, or several lines when a
-// quoted field holds line breaks.
+// Where the row that starts at start ends: at its "\n" or the end of the text. A row is a line,
+// or several lines when a quoted field holds line breaks.
+qsizetype rowEnd(QStringView text, qsizetype start)
+{
+    qsizetype end = text.indexOf(u'\n', start);
+    if (end < 0)
+        end = text.size();
+    if (!text.sliced(start, end - start).contains(u'"'))
+        return end;
+    Quotes quotes;
+    for (end = start; end < text.size(); ++end) {
+        const QChar c = text.at(end);
+        quotes.see(c, end - start);
+        if (c == u'\n' && !quotes.open)
+            break;
+    }
+    return end;
+}
+
+// Calls row(view) for every row of the text, without its "\n".
 template <typename Row>
 void forEachRow(QStringView text, Row row)
 {
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = text.indexOf(u'\n', start);
-        if (end < 0)
-            end = text.size();
-        if (QStringView(text).sliced(start, end - start).contains(u'"')) {
-            Quotes quotes;
-            for (end = start; end < text.size(); ++end) {
-                const QChar c = text.at(end);
-                quotes.see(c, end - start);
-                if (c == u'\n' && !quotes.open)
-                    break;
-            }
-        }
+    for (qsizetype start = 0; start < text.size();) {
+        const qsizetype end = rowEnd(text, start);
         row(text.sliced(start, end - start));
         start = end + 1;
     }
@@ -81,15 +87,14 @@ qsizetype fieldCount(QStringView row)
 // is none.
 qsizetype firstRowFields(QStringView text)
 {
-    qsizetype fields = 0;
-    forEachRow(text, [&fields](QStringView row) {
-        if (fields == 0) {
-            const qsizetype count = fieldCount(row);
-            if (count >= 3)
-                fields = count;
-        }
-    });
-    return fields;
+    for (qsizetype start = 0; start < text.size();) {
+        const qsizetype end = rowEnd(text, start);
+        const qsizetype count = fieldCount(text.sliced(start, end - start));
+        if (count >= 3)
+            return count;
+        start = end + 1;
+    }
+    return 0;
 }
 
 // Whether the quoted comma at `at` is a decimal mark: one or two digits follow it and end the

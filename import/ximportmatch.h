@@ -55,8 +55,8 @@ public:
 
     // What the rules read: a check number as they compare it, and the options.
     qint64 checkNumber(const QString& text) const;
-    // Whether an import confirmed the record (rule 3): it pairs by posted date and signature
-    // only.
+    // Whether an import confirmed the record: cleared or pending, with a posted date and a
+    // signature. Such a record pairs by its posted date and signature only.
     static bool confirmedByImport(const XData& record);
     bool uniqueChecks() const { return m_uniqueChecks; }
     qint32 threshold() const { return m_threshold; }
