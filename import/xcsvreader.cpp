@@ -310,12 +310,11 @@ Header headerOf(QStringView field)
         return Header::None;
     // Upper-casing other text can change its length (a sharp s becomes "SS") or turn it into
     // plain letters (a dotless i becomes "I").
-    const bool ascii = std::all_of(field.begin(), field.end(),
-                                   [](QChar c) { return c.unicode() < 0x80; });
+    const bool ascii =
+        std::all_of(field.begin(), field.end(), [](QChar c) { return c.unicode() < 0x80; });
     const QString upper = ascii ? QString() : field.toString().toUpper();
     for (const Word& w : words) {
-        if (ascii ? field.size() == w.text.size() &&
-                        field.compare(w.text, Qt::CaseInsensitive) == 0
+        if (ascii ? field.size() == w.text.size() && field.compare(w.text, Qt::CaseInsensitive) == 0
                   : upper == w.text)
             return w.header;
     }
@@ -567,10 +566,10 @@ std::vector<XImportItem> XCSVReader::parseBytes(QByteArray bytes, bool dayFirst,
         }
         const bool amounts = split || chosen[AmountRole] >= 0;
         // A type column counts only beside a column headed Amount.
-        const int typeColumn = !split && chosen[AmountRole] >= 0 &&
-                                       chosen[AmountRole] == header.first(Header::Amount)
-                                   ? header.first(Header::Type)
-                                   : -1;
+        const int typeColumn =
+            !split && chosen[AmountRole] >= 0 && chosen[AmountRole] == header.first(Header::Amount)
+                ? header.first(Header::Type)
+                : -1;
 
         // Second reading: the lines, from the chosen columns of every kept row.
         std::vector<XImportItem> items;

@@ -147,9 +147,8 @@ void XImport::import(const QString& path)
     XLeftOut leftOut;
     std::vector<XImportItem> lines = readStatement(file, suffix, options, today, leftOut);
     const QString shownPath = QDir::toNativeSeparators(info.absoluteFilePath());
-    const QString leftOutNote =
-        leftOutText(leftOut, shownPath, suffix != "ofx"_L1 && suffix != "qfx"_L1,
-                    options.reverseDates);
+    const QString leftOutNote = leftOutText(
+        leftOut, shownPath, suffix != "ofx"_L1 && suffix != "qfx"_L1, options.reverseDates);
     if (lines.empty()) {
         // Nothing of the statement was taken, so it stays, whatever the options say.
         QString text = tr("No valid transactions in File \"%1.\"").arg(shownPath);

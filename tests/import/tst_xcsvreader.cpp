@@ -280,10 +280,11 @@ void Test_tst_xcsvreader::fields_data()
     QTest::newRow("dashes removed after trimming") << header + "01/15/2024,\" -- Shop -- \",-1.00\n"
                                                    << u" Shop "_s << qint64(-100);
     QTest::newRow("line break in a quoted field")
-        << header + "01/15/2024,\"Grocer\r\n  on Main\",-1.00\n" << u"Grocer on Main"_s
-        << qint64(-100);
+        << header + "01/15/2024,\"Grocer\r\n  on Main\",-1.00\n"
+        << u"Grocer on Main"_s << qint64(-100);
     QTest::newRow("quoted line break then a quoted thousands comma")
-        << header + "01/15/2024,\"A\nB\",\"1,500.00\"\n" << u"A B"_s << qint64(150000);
+        << header + "01/15/2024,\"A\nB\",\"1,500.00\"\n"
+        << u"A B"_s << qint64(150000);
     QTest::newRow("empty amount cell is 0") << header + "01/15/2024,Shop,\n"
                                             << u"Shop"_s << qint64(0);
 }
@@ -307,8 +308,8 @@ void Test_tst_xcsvreader::sizeLimit_data()
     QTest::addColumn<int>("lines");
     QTest::addColumn<qint64>("payee"); // the first line's payee's length, -1: the rest of the file
 
-    QTest::newRow("a row of commas") << QByteArray(",") << QByteArray() << qint64(0) << 0
-                                     << qint64(0);
+    QTest::newRow("a row of commas")
+        << QByteArray(",") << QByteArray() << qint64(0) << 0 << qint64(0);
     QTest::newRow("a row of short fields")
         << QByteArray("a,") << QByteArray() << qint64(0) << 0 << qint64(0);
     QTest::newRow("DATE cells") << QByteArray("DATE,DATE,DATE\n") << QByteArray() << qint64(0) << 0
@@ -319,12 +320,10 @@ void Test_tst_xcsvreader::sizeLimit_data()
         << QByteArray("x") << QByteArray("01/15/2024,-1.00,") << qint64(1) << 0 << qint64(0);
     // The field ends MaxQuoted characters after its quote, at a line break; the lines after it
     // are rows of their own again.
-    QTest::newRow("a quote never closed")
-        << QByteArray("x\n") << QByteArray("01/15/2024,-1.00,\"") << qint64(0) << 1
-        << qint64(XCSVReader::MaxQuoted - 1);
+    QTest::newRow("a quote never closed") << QByteArray("x\n") << QByteArray("01/15/2024,-1.00,\"")
+                                          << qint64(0) << 1 << qint64(XCSVReader::MaxQuoted - 1);
     QTest::newRow("quotes that close on the next line make one row")
-        << QByteArray("\"a\n\",") << QByteArray("01/15/2024,-1.00,") << qint64(0) << 1
-        << qint64(1);
+        << QByteArray("\"a\n\",") << QByteArray("01/15/2024,-1.00,") << qint64(0) << 1 << qint64(1);
 }
 
 void Test_tst_xcsvreader::sizeLimit()
@@ -396,8 +395,7 @@ void Test_tst_xcsvreader::layouts_data()
         << QByteArray("Date,Card Number,Amount,Description\n01/15/2024,4412,-4.50,Coffee\n")
         << u"2024-01-15 |  | Coffee |  | -4.50\n"_s;
     QTest::newRow("a header-less balance column reads as before")
-        << QByteArray("01/15/2024,Coffee,995.50\n")
-        << u"2024-01-15 |  | Coffee |  | 995.50\n"_s;
+        << QByteArray("01/15/2024,Coffee,995.50\n") << u"2024-01-15 |  | Coffee |  | 995.50\n"_s;
 
     // A type column beside an Amount column gives the sign.
     QTest::newRow("DR/CR column")
@@ -424,8 +422,8 @@ void Test_tst_xcsvreader::layouts_data()
         << QByteArray("Date,Memo,Description,Amount\n"
                       "01/15/2024,A long note about the purchase,Coffee,-4.50\n")
         << u"2024-01-15 |  | Coffee | A long note about the purchase | -4.50\n"_s;
-    for (const char* word : {"Check Number", "CheckNumber", "Check No.", "Check #", "Number",
-                             "num"}) {
+    for (const char* word :
+         {"Check Number", "CheckNumber", "Check No.", "Check #", "Number", "num"}) {
         QTest::addRow("code headed %s", word)
             << QByteArray("Date,Description,Memo," + QByteArray(word) +
                           ",Amount\n01/15/2024,Landlord,Rent,1042,-900.00\n"
@@ -461,24 +459,26 @@ void Test_tst_xcsvreader::leftOut_data()
     QTest::addColumn<QList<int>>("leftOut"); // dates, amounts, no amount column
 
     const QByteArray header = "Date,Description,Amount\n";
-    QTest::newRow("nothing left out") << header + "01/15/2024,Coffee,-4.50\n" << 1
-                                      << QList<int>{0, 0, 0};
+    QTest::newRow("nothing left out") << header + "01/15/2024,Coffee,-4.50\n"
+                                      << 1 << QList<int>{0, 0, 0};
     QTest::newRow("day first in a month-first file")
-        << header + "01/15/2024,Coffee,-4.50\n13/01/2024,Tea,-3.00\n" << 1
-        << QList<int>{1, 0, 0};
+        << header + "01/15/2024,Coffee,-4.50\n13/01/2024,Tea,-3.00\n"
+        << 1 << QList<int>{1, 0, 0};
     QTest::newRow("a date that is no date")
-        << header + "01/15/2024,Coffee,-4.50\nyesterday,Tea,-3.00\n" << 1
-        << QList<int>{1, 0, 0};
-    QTest::newRow("a row without a date")
-        << header + "01/15/2024,Coffee,-4.50\n,Pending,-3.00\n" << 1 << QList<int>{1, 0, 0};
+        << header + "01/15/2024,Coffee,-4.50\nyesterday,Tea,-3.00\n"
+        << 1 << QList<int>{1, 0, 0};
+    QTest::newRow("a row without a date") << header + "01/15/2024,Coffee,-4.50\n,Pending,-3.00\n"
+                                          << 1 << QList<int>{1, 0, 0};
     QTest::newRow("unreadable amounts")
         << header + "01/15/2024,A,12.50-\n01/15/2024,B,12.50 DR\n01/15/2024,C,\"1 234,56\"\n"
-                    "01/15/2024,D,\xe2\x88\x92" "4.50\n01/15/2024,E,-1.00\n"
+                    "01/15/2024,D,\xe2\x88\x92"
+                    "4.50\n01/15/2024,E,-1.00\n"
         << 1 << QList<int>{0, 4, 0};
     QTest::newRow("an amount too large for the store")
-        << header + "01/15/2024,Coffee,99999999999999999\n" << 0 << QList<int>{0, 1, 0};
-    QTest::newRow("an arithmetic loop")
-        << header + "01/15/2024,Coffee,while(true){1}\n" << 0 << QList<int>{0, 1, 0};
+        << header + "01/15/2024,Coffee,99999999999999999\n"
+        << 0 << QList<int>{0, 1, 0};
+    QTest::newRow("an arithmetic loop") << header + "01/15/2024,Coffee,while(true){1}\n"
+                                        << 0 << QList<int>{0, 1, 0};
     QTest::newRow("unreadable debit")
         << QByteArray("Date,Description,Debit,Credit\n01/15/2024,Coffee,4.50-,\n") << 0
         << QList<int>{0, 1, 0};
@@ -486,18 +486,18 @@ void Test_tst_xcsvreader::leftOut_data()
         << QByteArray("Date,Description,Balance\n01/15/2024,A,1.00\n01/16/2024,B,2.00\n") << 0
         << QList<int>{0, 0, 2};
     QTest::newRow("lines above the first dated row are not counted")
-        << "Statement of,Checking,2024\n" + header + "01/15/2024,Coffee,-4.50\n" << 1
-        << QList<int>{0, 0, 0};
+        << "Statement of,Checking,2024\n" + header + "01/15/2024,Coffee,-4.50\n"
+        << 1 << QList<int>{0, 0, 0};
     QTest::newRow("a header repeated further down is not counted")
-        << header + "01/15/2024,Coffee,-4.50\n" + header + "01/16/2024,Tea,-3.00\n" << 2
-        << QList<int>{0, 0, 0};
-    QTest::newRow("empty rows are not counted")
-        << header + "01/15/2024,Coffee,-4.50\n,,\n" << 1 << QList<int>{0, 0, 0};
-    QTest::newRow("a totals row is counted")
-        << header + "01/15/2024,Coffee,-4.50\nTotal,,-4.50\n" << 1 << QList<int>{1, 0, 0};
+        << header + "01/15/2024,Coffee,-4.50\n" + header + "01/16/2024,Tea,-3.00\n"
+        << 2 << QList<int>{0, 0, 0};
+    QTest::newRow("empty rows are not counted") << header + "01/15/2024,Coffee,-4.50\n,,\n"
+                                                << 1 << QList<int>{0, 0, 0};
+    QTest::newRow("a totals row is counted") << header + "01/15/2024,Coffee,-4.50\nTotal,,-4.50\n"
+                                             << 1 << QList<int>{1, 0, 0};
     QTest::newRow("malformed file gives nothing")
-        << header + "01/15/2024,Coffee,-4.50,extra\n13/01/2024,Tea,-3.00\n" << 0
-        << QList<int>{0, 0, 0};
+        << header + "01/15/2024,Coffee,-4.50,extra\n13/01/2024,Tea,-3.00\n"
+        << 0 << QList<int>{0, 0, 0};
 }
 
 void Test_tst_xcsvreader::leftOut()
@@ -540,8 +540,8 @@ void Test_tst_xcsvreader::datesReadAlikeInEveryLocale()
     QLocale::setDefault(QLocale(locale));
     XLeftOut left;
     const std::vector<XImportItem> got = XCSVReader().parseBytes(
-        "Date,Description,Amount\n03/01/2024,Coffee,-4.50\n13/01/2024,Tea,-3.00\n", dayFirst,
-        today, &left);
+        "Date,Description,Amount\n03/01/2024,Coffee,-4.50\n13/01/2024,Tea,-3.00\n", dayFirst, today,
+        &left);
     QLocale::setDefault(QLocale(u"en_US"_s));
     QCOMPARE(statementcorpus::dump(got), lines);
     QCOMPARE(left.dates, leftOut);

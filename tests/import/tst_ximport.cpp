@@ -451,8 +451,7 @@ void Test_tst_ximport::withdrawalDepositAndBalanceColumns()
 
     XImport::import(write(u"checking.csv"_s, csv));
     QVERIFY(script.boxes.isEmpty());
-    QCOMPARE(w.data().accountList.getAccountById(w.checking)->getBalance().count(),
-             qint64(-21527));
+    QCOMPARE(w.data().accountList.getAccountById(w.checking)->getBalance().count(), qint64(-21527));
     QCOMPARE(int(w.data().xManager.getXData(typed).accountStatus), 2);
     QCOMPARE(w.data().xManager.getCount(), before + 4);
     QCOMPARE(w.data().xManager.getXData(before).getCode(), u"1043"_s);

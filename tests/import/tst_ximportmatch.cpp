@@ -124,8 +124,8 @@ void Test_tst_ximportmatch::score_data()
         << 0 << qint64(-1000) << 2 << QString() << 0 << longPayee << qint64(-1000) << QString()
         << longPayee << five << true << none << 100;
     QTest::newRow("imported: the same amount three days on")
-        << -3 << qint64(-1000) << 2 << QString() << -3 << shop << qint64(-1000) << QString()
-        << shop << five << true << none << 0;
+        << -3 << qint64(-1000) << 2 << QString() << -3 << shop << qint64(-1000) << QString() << shop
+        << five << true << none << 0;
     QTest::newRow("imported: the same day, another payee")
         << 0 << qint64(-1000) << 3 << QString() << 0 << shop << qint64(-1000) << QString()
         << u"Cafe"_s << five << true << none << 0;

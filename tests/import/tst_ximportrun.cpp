@@ -143,8 +143,7 @@ void Test_tst_ximportrun::confirmedRecordKeepsItsPostingAndSignature()
 {
     ImportFixture f;
     const int xid =
-        f.record(f.checking, f.dining, day, -1000, 3, QString(), u"T"_s, day.addDays(-1))
-            .getXid();
+        f.record(f.checking, f.dining, day, -1000, 3, QString(), u"T"_s, day.addDays(-1)).getXid();
     const XImportResult r = import(f, {line(day, -1000, u"NEW"_s)});
     QCOMPARE(r.paired, 1);
     QVERIFY(!r.changed);

@@ -223,8 +223,7 @@ void Test_tst_xofxreader::declaredCharsetAgainstUtf8()
     const QString name = u"Caf\u00e9 \u20ac"_s;
     const auto read = [&head](const QByteArray& nameBytes) {
         const std::vector<XImportItem> lines = XOFXReader::parseBytes(
-            head + "<STMTTRN><DTPOSTED>20240115<TRNAMT>-1<NAME>" + nameBytes + "</STMTTRN>",
-            today);
+            head + "<STMTTRN><DTPOSTED>20240115<TRNAMT>-1<NAME>" + nameBytes + "</STMTTRN>", today);
         return lines.size() == 1 ? lines.front().payee : QString();
     };
     QCOMPARE(read("Caf\xe9 \x80"), name);
@@ -244,18 +243,16 @@ void Test_tst_xofxreader::leftOut_data()
     QTest::newRow("no posting date")
         << good + "<STMTTRN><TRNAMT>-1.00<NAME>B</STMTTRN>" << 1 << QList<int>{1, 0};
     QTest::newRow("an unreadable posting date")
-        << good + "<STMTTRN><DTPOSTED>yesterday<TRNAMT>-1.00</STMTTRN>" << 1
-        << QList<int>{1, 0};
+        << good + "<STMTTRN><DTPOSTED>yesterday<TRNAMT>-1.00</STMTTRN>" << 1 << QList<int>{1, 0};
     QTest::newRow("an unreadable amount")
-        << good + "<STMTTRN><DTPOSTED>20240116<TRNAMT>1.00 DR</STMTTRN>" << 1
-        << QList<int>{0, 1};
+        << good + "<STMTTRN><DTPOSTED>20240116<TRNAMT>1.00 DR</STMTTRN>" << 1 << QList<int>{0, 1};
     QTest::newRow("no amount tag is 0")
         << good + "<STMTTRN><DTPOSTED>20240116<NAME>B</STMTTRN>" << 2 << QList<int>{0, 0};
     QTest::newRow("an empty amount is 0")
         << good + "<STMTTRN><DTPOSTED>20240116<TRNAMT> </TRNAMT></STMTTRN>" << 2
         << QList<int>{0, 0};
-    QTest::newRow("outside the blocks nothing counts") << "<OFX>junk</OFX>" + good << 1
-                                                       << QList<int>{0, 0};
+    QTest::newRow("outside the blocks nothing counts")
+        << "<OFX>junk</OFX>" + good << 1 << QList<int>{0, 0};
 }
 
 void Test_tst_xofxreader::leftOut()

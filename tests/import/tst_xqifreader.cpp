@@ -155,14 +155,14 @@ void Test_tst_xqifreader::dates_data()
         QTest::addRow("%s: apostrophe year, day first", l.constData())
             << locale << QByteArray("17/1'24") << true << QDate(2024, 1, 17);
     }
-    QTest::newRow("blank-padded parts") << u"en_US"_s << QByteArray(" 1/ 5/24") << false
-                                        << QDate(2024, 1, 5);
+    QTest::newRow("blank-padded parts")
+        << u"en_US"_s << QByteArray(" 1/ 5/24") << false << QDate(2024, 1, 5);
     QTest::newRow("blank-padded apostrophe year")
         << u"en_US"_s << QByteArray("1/ 5' 4") << false << QDate(2004, 1, 5);
     QTest::newRow("apostrophe year of two digits is 2000 and them")
         << u"en_US"_s << QByteArray("12/31'99") << false << QDate(2099, 12, 31);
-    QTest::newRow("apostrophe without a year") << u"en_US"_s << QByteArray("1/17'") << false
-                                               << QDate();
+    QTest::newRow("apostrophe without a year")
+        << u"en_US"_s << QByteArray("1/17'") << false << QDate();
     QTest::newRow("apostrophe with three digits")
         << u"en_US"_s << QByteArray("1/17'024") << false << QDate();
     QTest::newRow("month name keeps its blanks")
@@ -221,23 +221,25 @@ void Test_tst_xqifreader::leftOut_data()
     const QByteArray good = "D01/15/2024\nT-1.00\nPShop\n^\n";
     QTest::newRow("nothing left out") << "!Type:Bank\n" + good << 1 << QList<int>{0, 0};
     QTest::newRow("day first in a month-first file")
-        << "!Type:Bank\n" + good + "D13/01/2024\nT-1.00\n^\n" << 1 << QList<int>{1, 0};
+        << "!Type:Bank\n" + good + "D13/01/2024\nT-1.00\n^\n"
+        << 1 << QList<int>{1, 0};
     QTest::newRow("no D line") << good + "T-1.00\nPShop\n^\n" << 1 << QList<int>{1, 0};
     QTest::newRow("no T line") << good + "D01/16/2024\nPShop\n^\n" << 1 << QList<int>{0, 1};
-    QTest::newRow("trailing minus") << good + "D01/16/2024\nT4.50-\n^\n" << 1
-                                    << QList<int>{0, 1};
+    QTest::newRow("trailing minus") << good + "D01/16/2024\nT4.50-\n^\n" << 1 << QList<int>{0, 1};
     QTest::newRow("minus sign U+2212, not taken as a deposit")
-        << good + "D01/16/2024\nT\xe2\x88\x92" "4.50\n^\n" << 1 << QList<int>{0, 1};
-    QTest::newRow("too large for the store")
-        << good + "D01/16/2024\nT99999999999999999\n^\n" << 1 << QList<int>{0, 1};
+        << good + "D01/16/2024\nT\xe2\x88\x92"
+                  "4.50\n^\n"
+        << 1 << QList<int>{0, 1};
+    QTest::newRow("too large for the store") << good + "D01/16/2024\nT99999999999999999\n^\n"
+                                             << 1 << QList<int>{0, 1};
     QTest::newRow("no digits") << good + "D01/16/2024\nTnone\n^\n" << 1 << QList<int>{0, 1};
     QTest::newRow("a later account block is not counted")
-        << good + "!Account\nNSavings\nTBank\n^\n!Type:Bank\n" + good << 2
-        << QList<int>{0, 0};
-    QTest::newRow("records of other lines are not counted")
-        << good + "PJust a Payee\n^\n^\n" << 1 << QList<int>{0, 0};
+        << good + "!Account\nNSavings\nTBank\n^\n!Type:Bank\n" + good << 2 << QList<int>{0, 0};
+    QTest::newRow("records of other lines are not counted") << good + "PJust a Payee\n^\n^\n"
+                                                            << 1 << QList<int>{0, 0};
     QTest::newRow("blank lines between records end nothing")
-        << "!Type:Bank\n\n" + good + "\n\n" + good + "\n" << 2 << QList<int>{0, 0};
+        << "!Type:Bank\n\n" + good + "\n\n" + good + "\n"
+        << 2 << QList<int>{0, 0};
 }
 
 void Test_tst_xqifreader::leftOut()
