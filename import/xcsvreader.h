@@ -37,7 +37,8 @@ struct CSVScoreStruct
 // over all rows, and each role goes to the best column. Header words ("DATE", "AMOUNT",
 // "DESCRIPTION" ...) score so high that they decide the columns when a header is present.
 //
-// A header row (the last row before the first dated row that holds header words) settles more:
+// A header row (of the rows before the first one holding a numeric date, the last that holds
+// header words) settles more:
 //  - a column headed with a role's word keeps that role; those columns are assigned first
 //    ("Check Number", "CheckNumber", "Check No.", "Check #", "Number" and "Num" name the code);
 //  - a debit column (Debit, Debits, Withdrawal, Withdrawals) together with a credit column

@@ -90,6 +90,8 @@ private slots:
     void refusalShownAsAProblem();
     void runnerReplacesTheImport();
     void withdrawalDepositAndBalanceColumns();
+    void typedCoffeeIsConfirmed_data();
+    void typedCoffeeIsConfirmed();
     void overlappingStatementRepeatingAnAmount_data();
     void overlappingStatementRepeatingAnAmount();
     void saysWhatWasLeftOut_data();
@@ -455,6 +457,51 @@ void Test_tst_ximport::withdrawalDepositAndBalanceColumns()
     QCOMPARE(int(w.data().xManager.getXData(typed).accountStatus), 2);
     QCOMPARE(w.data().xManager.getCount(), before + 4);
     QCOMPARE(w.data().xManager.getXData(before).getCode(), u"1043"_s);
+}
+
+void Test_tst_ximport::typedCoffeeIsConfirmed_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("csv: a short memo under its header")
+        << u"coffee.csv"_s
+        << QByteArray("Date,Description,Memo,Amount\n03/08/2024,STARBUCKS,Card 4412,-4.50\n");
+    QTest::newRow("csv: a card purchase")
+        << u"coffee.csv"_s
+        << QByteArray("Date,Description,Amount\n03/08/2024,CHECKCARD 0115 STARBUCKS,-4.50\n");
+    QTest::newRow("csv: a memo over two lines")
+        << u"coffee.csv"_s
+        << QByteArray("Date,Description,Memo,Amount\n03/08/2024,STARBUCKS,\"Card\n1234\",-4.50\n");
+    QTest::newRow("qif: a card purchase")
+        << u"coffee.qif"_s
+        << QByteArray("!Type:Bank\nD03/08/2024\nT-4.50\nPCHECKCARD 0115 STARBUCKS\n^\n");
+}
+
+// A coffee typed without a check number is confirmed by the bank's line of it, not doubled by
+// a check number the line does not have.
+void Test_tst_ximport::typedCoffeeIsConfirmed()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    ImportWindow w;
+    ScriptedPrompter script;
+    DialogScript dialogs;
+    dialogs.install();
+    XTemplate coffee;
+    coffee.type = XTemplateType::Simple;
+    coffee.account = w.checking;
+    coffee.envelope = w.dining;
+    coffee.date = QDate(2024, 3, 8);
+    coffee.payee = u"Starbucks"_s;
+    coffee.amount = KvDecimal::fromCount(-450);
+    const int typed = w.data().xManager.createXItem(coffee).getXid();
+    const int count = w.data().xManager.getCount();
+
+    XImport::import(write(name, bytes));
+    QVERIFY(script.boxes.isEmpty());
+    QCOMPARE(w.data().xManager.getCount(), count);
+    QCOMPARE(int(w.data().xManager.getXData(typed).accountStatus), 2);
+    QCOMPARE(w.data().accountList.getAccountById(w.checking)->getBalance().count(), qint64(-450));
 }
 
 void Test_tst_ximport::overlappingStatementRepeatingAnAmount_data()
