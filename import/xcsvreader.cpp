@@ -2,6 +2,7 @@
 
 #include <QStringView>
 
+#include <algorithm>
 #include <map>
 #include <new>
 #include <numeric>
@@ -15,42 +16,79 @@ bool isAsciiDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-// Calls line(view) for every line of the text, without its "\n".
-template <typename Line>
-void forEachLine(QStringView text, Line line)
+// The quote rule every reading of a row shares: a quotation mark opens or closes a quoted
+// part, inside which commas and line breaks separate nothing; a part still open
+// XCSVReader::MaxQuoted characters after its mark ends there. Positions count from the row's
+// start, so the row's splitting and the reading of its fields agree.
+struct Quotes
 {
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = text.indexOf(u'\n', start);
-        if (end < 0)
-            end = text.size();
-        line(text.sliced(start, end - start));
+    bool open = false;
+    qsizetype openedAt = 0;
+
+    // Called for every character of the row in order, before `open` is read for it.
+    void see(QChar c, qsizetype position)
+    {
+        if (open && position - openedAt >= XCSVReader::MaxQuoted)
+            open = false;
+        if (c == u'"') {
+            open = !open;
+            openedAt = position;
+        }
+    }
+};
+
+// Where the row that starts at start ends: at its "\n" or the end of the text. A row is a line,
+// or several lines when a quoted field holds line breaks.
+qsizetype rowEnd(QStringView text, qsizetype start)
+{
+    qsizetype end = text.indexOf(u'\n', start);
+    if (end < 0)
+        end = text.size();
+    if (!text.sliced(start, end - start).contains(u'"'))
+        return end;
+    Quotes quotes;
+    for (end = start; end < text.size(); ++end) {
+        const QChar c = text.at(end);
+        quotes.see(c, end - start);
+        if (c == u'\n' && !quotes.open)
+            break;
+    }
+    return end;
+}
+
+// Calls row(view) for every row of the text, without its "\n".
+template <typename Row>
+void forEachRow(QStringView text, Row row)
+{
+    for (qsizetype start = 0; start < text.size();) {
+        const qsizetype end = rowEnd(text, start);
+        row(text.sliced(start, end - start));
         start = end + 1;
     }
 }
 
-// The number of fields of a line: one more than its commas outside quotes.
-qsizetype fieldCount(QStringView line)
+// The number of fields of a row: one more than its commas outside quotes.
+qsizetype fieldCount(QStringView row)
 {
+    if (!row.contains(u'"'))
+        return row.count(u',') + 1;
     qsizetype count = 1;
-    bool quoted = false;
-    for (const QChar c : line) {
-        if (c == u'"')
-            quoted = !quoted;
-        else if (c == u',' && !quoted)
+    Quotes quotes;
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        const QChar c = row.at(i);
+        quotes.see(c, i);
+        if (c == u',' && !quotes.open)
             ++count;
     }
     return count;
 }
 
-// The field count of the first line of at least three fields (the first kept row), 0 when there
+// The field count of the first row of at least three fields (the first kept row), 0 when there
 // is none.
 qsizetype firstRowFields(QStringView text)
 {
     for (qsizetype start = 0; start < text.size();) {
-        qsizetype end = text.indexOf(u'\n', start);
-        if (end < 0)
-            end = text.size();
+        const qsizetype end = rowEnd(text, start);
         const qsizetype count = fieldCount(text.sliced(start, end - start));
         if (count >= 3)
             return count;
@@ -90,15 +128,16 @@ void forEachField(QStringView line, QString& buffer, Field field)
     }
     buffer.clear();
     int column = 0;
-    bool quoted = false;
+    Quotes quotes;
     QChar previous; // the character before, as the quote rule has left it
     for (qsizetype i = 0; i < line.size(); ++i) {
         const QChar c = line.at(i);
+        quotes.see(c, i);
         if (c == u'~') {
             previous = c;
             continue;
         }
-        if (c == u',' && !quoted) {
+        if (c == u',' && !quotes.open) {
             field(column++, QStringView(buffer));
             buffer.clear();
             previous = c;
@@ -116,26 +155,25 @@ void forEachField(QStringView line, QString& buffer, Field field)
             }
             continue;
         }
-        if (c == u'"')
-            quoted = !quoted;
         buffer += c;
         previous = c;
     }
     field(column, QStringView(buffer));
 }
 
-// A raw field as it is scored and read: quotes removed, trimmed, every "--" removed, runs of
-// blanks made one, XML entities resolved. Most fields need none of it and are handed back as
-// they are; the others are cleaned into storage.
+// A raw field as it is scored and read: quotes removed, line breaks made blanks, trimmed,
+// every "--" removed, runs of blanks made one, XML entities resolved. Most fields need none of
+// it and are handed back as they are; the others are cleaned into storage.
 QStringView cleanField(QStringView raw, QString& storage)
 {
     const bool plain = !raw.contains(u'"') && !raw.contains(u"--") && !raw.contains(u"  ") &&
-                       !raw.contains(u'&') &&
+                       !raw.contains(u'&') && !raw.contains(u'\n') &&
                        (raw.isEmpty() || (!raw.front().isSpace() && !raw.back().isSpace()));
     if (plain)
         return raw;
     QString text = raw.toString();
     text.remove(u'"');
+    text.replace(u'\n', u' ');
     text = text.trimmed();
     text.remove(u"--"_s);
     if (text.contains(u"  "_s)) {
@@ -155,25 +193,6 @@ QString cleanField(QStringView raw)
 {
     QString storage;
     return cleanField(raw, storage).toString();
-}
-
-// Whether the field, upper-cased, is the header word (given in upper case).
-bool isHeaderWord(QStringView field, QLatin1StringView word)
-{
-    // Nothing upper-cases into a plain letter from more than one unit.
-    if (field.size() > word.size())
-        return false;
-    bool ascii = true;
-    for (const QChar c : field) {
-        if (c.unicode() >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    // Upper-casing can change the length of other text (a sharp s becomes "SS").
-    if (!ascii)
-        return field.toString().toUpper() == word;
-    return field.size() == word.size() && field.compare(word, Qt::CaseInsensitive) == 0;
 }
 
 // The amount rule's raw value of a field that is no header word.
@@ -227,17 +246,180 @@ bool mayWinFarAway(int column, QStringView raw)
     return raw.size() > column - FarColumn;
 }
 
-} // namespace
-
-std::vector<XImportItem> XCSVReader::parse(const QString& path, bool dayFirst, const QDate& today)
+// What a header word names about its column, beyond the words the scores know.
+enum class Header : quint8
 {
-    QByteArray bytes = XStatementText::readFile(path);
-    return parseBytes(std::move(bytes), dayFirst, today);
+    None,
+    Date,
+    Amount,
+    Payee,
+    Code,
+    Memo,
+    Debit,
+    Credit,
+    NotAmount, // a balance, a card or an account number
+    Type,      // whether a line is a debit or a credit
+};
+
+// The header a cleaned field names, as a whole field in any letter case.
+Header headerOf(QStringView field)
+{
+    struct Word
+    {
+        QLatin1StringView text;
+        Header header;
+    };
+    static constexpr Word words[] = {
+        {"DATE"_L1, Header::Date},
+        {"POST"_L1, Header::Date},
+        {"AMOUNT"_L1, Header::Amount},
+        {"PAYABLE TO"_L1, Header::Payee},
+        {"DESCRIPTION"_L1, Header::Payee},
+        {"MEMO"_L1, Header::Memo},
+        {"CHECK NUMBER"_L1, Header::Code},
+        {"CHECKNUMBER"_L1, Header::Code},
+        {"CHECK NO."_L1, Header::Code},
+        {"CHECK #"_L1, Header::Code},
+        {"NUMBER"_L1, Header::Code},
+        {"NUM"_L1, Header::Code},
+        {"DEBIT"_L1, Header::Debit},
+        {"DEBITS"_L1, Header::Debit},
+        {"WITHDRAWAL"_L1, Header::Debit},
+        {"WITHDRAWALS"_L1, Header::Debit},
+        {"CREDIT"_L1, Header::Credit},
+        {"CREDITS"_L1, Header::Credit},
+        {"DEPOSIT"_L1, Header::Credit},
+        {"DEPOSITS"_L1, Header::Credit},
+        {"BALANCE"_L1, Header::NotAmount},
+        {"RUNNING BALANCE"_L1, Header::NotAmount},
+        {"RUNNINGBALANCE"_L1, Header::NotAmount},
+        {"AVAILABLE BALANCE"_L1, Header::NotAmount},
+        {"LEDGER BALANCE"_L1, Header::NotAmount},
+        {"CARD NO."_L1, Header::NotAmount},
+        {"CARD NUMBER"_L1, Header::NotAmount},
+        {"ACCOUNT"_L1, Header::NotAmount},
+        {"ACCOUNT NUMBER"_L1, Header::NotAmount},
+        {"TYPE"_L1, Header::Type},
+        {"TRANSACTION TYPE"_L1, Header::Type},
+        {"DEBIT/CREDIT"_L1, Header::Type},
+        {"DR/CR"_L1, Header::Type},
+    };
+    // Every word starts with a letter and is at most 17 long, and nothing upper-cases into a
+    // plain letter from more than one unit; most fields are refused here.
+    if (field.isEmpty() || field.size() > 17 || !field.front().isLetter())
+        return Header::None;
+    // Upper-casing other text can change its length (a sharp s becomes "SS") or turn it into
+    // plain letters (a dotless i becomes "I").
+    const bool ascii =
+        std::all_of(field.begin(), field.end(), [](QChar c) { return c.unicode() < 0x80; });
+    const QString upper = ascii ? QString() : field.toString().toUpper();
+    for (const Word& w : words) {
+        if (ascii ? field.size() == w.text.size() && field.compare(w.text, Qt::CaseInsensitive) == 0
+                  : upper == w.text)
+            return w.header;
+    }
+    return Header::None;
 }
 
-std::vector<XImportItem> XCSVReader::parseBytes(QByteArray bytes, bool dayFirst, const QDate& today)
+// The header that names a role's column.
+constexpr Header roleHeader[] = {Header::Date, Header::Amount, Header::Code, Header::Payee,
+                                 Header::Memo};
+
+// Whether a field has the shape of a numeric date ("01/15/2024", "2024-01-15"): digits, "/"
+// and "-" only, a digit first and a separator in it. Rows before the first such row are the
+// header and whatever a bank writes above it.
+bool isDateShaped(QStringView field)
+{
+    if (field.isEmpty() || !isAsciiDigit(field.front()))
+        return false;
+    bool separator = false;
+    for (const QChar c : field) {
+        if (c == u'/' || c == u'-')
+            separator = true;
+        else if (!isAsciiDigit(c))
+            return false;
+    }
+    return separator;
+}
+
+// A type cell's word: -1 for a debit, +1 for a credit, 0 for anything else.
+int typeSign(QStringView cell)
+{
+    for (const char* debit : {"DEBIT", "DR", "D"}) {
+        if (cell.compare(QLatin1StringView(debit), Qt::CaseInsensitive) == 0)
+            return -1;
+    }
+    for (const char* credit : {"CREDIT", "CR", "C"}) {
+        if (cell.compare(QLatin1StringView(credit), Qt::CaseInsensitive) == 0)
+            return 1;
+    }
+    return 0;
+}
+
+qint64& totalOf(CSVScoreStruct& s, int role)
+{
+    switch (role) {
+    case XCSVReader::DateRole:
+        return s.date;
+    case XCSVReader::AmountRole:
+        return s.amount;
+    case XCSVReader::CodeRole:
+        return s.code;
+    case XCSVReader::PayeeRole:
+        return s.payee;
+    default:
+        return s.memo;
+    }
+}
+
+// Gives the column at index the role: its totals for the other roles become 0.
+void assign(std::vector<CSVScoreStruct>& table, std::size_t index, int role)
+{
+    CSVScoreStruct& winner = table[index];
+    const qint64 kept = totalOf(winner, role);
+    winner = CSVScoreStruct();
+    totalOf(winner, role) = kept;
+}
+
+// The columns the header row names, by what it names them.
+struct HeaderRow
+{
+    std::vector<std::pair<int, Header>> columns;
+
+    // The first column of the header, -1 when there is none.
+    int first(Header header) const
+    {
+        for (const auto& [column, named] : columns) {
+            if (named == header)
+                return column;
+        }
+        return -1;
+    }
+};
+
+// The check number a payee or memo gives after the word CHECK; empty without the word.
+QString checkNoAfterWord(const QString& text)
+{
+    const qsizetype at = XStatementText::afterCheckWord(text);
+    return at < 0 ? QString() : XCSVReader::parseCheckNo(text.sliced(at));
+}
+
+} // namespace
+
+std::vector<XImportItem> XCSVReader::parse(const QString& path, bool dayFirst, const QDate& today,
+                                           XLeftOut* leftOut)
+{
+    QByteArray bytes = XStatementText::readFile(path);
+    return parseBytes(std::move(bytes), dayFirst, today, leftOut);
+}
+
+std::vector<XImportItem> XCSVReader::parseBytes(QByteArray bytes, bool dayFirst, const QDate& today,
+                                                XLeftOut* leftOut)
 {
     m_dates = XStatementDates(dayFirst, today);
+    XLeftOut left;
+    if (leftOut)
+        *leftOut = left;
     try {
         QString text = XStatementText::decode(bytes);
         bytes = QByteArray(); // the text holds it all now
@@ -253,7 +435,7 @@ std::vector<XImportItem> XCSVReader::parseBytes(QByteArray bytes, bool dayFirst,
         std::map<int, CSVScoreStruct> far;
         QString buffer;
         if (columns > FarColumn) {
-            forEachLine(text, [&](QStringView line) {
+            forEachRow(text, [&](QStringView line) {
                 if (fieldCount(line) < 3)
                     return;
                 forEachField(line, buffer, [&](int column, QStringView raw) {
@@ -265,10 +447,17 @@ std::vector<XImportItem> XCSVReader::parseBytes(QByteArray bytes, bool dayFirst,
         bool malformed = false;
         std::vector<DatedField> dated;
         std::vector<std::size_t> rowDated; // each kept row's first entry in dated
+        // Until the first row with a date-shaped field: the header row's words.
+        std::size_t firstDataRow = std::size_t(-1);
+        HeaderRow header;
+        HeaderRow rowHeader;
         QString cleaned;
-        forEachLine(text, [&](QStringView line) {
+        forEachRow(text, [&](QStringView line) {
             if (malformed || fieldCount(line) < 3)
                 return;
+            const bool beforeData = firstDataRow == std::size_t(-1);
+            bool dataRow = false;
+            rowHeader.columns.clear();
             rowDated.push_back(dated.size());
             forEachField(line, buffer, [&](int column, QStringView raw) {
                 if (raw.isEmpty() || malformed)
@@ -276,6 +465,14 @@ std::vector<XImportItem> XCSVReader::parseBytes(QByteArray bytes, bool dayFirst,
                 if (column >= columns) {
                     malformed = true;
                     return;
+                }
+                const QStringView field = cleanField(raw, cleaned);
+                if (beforeData) {
+                    if (isDateShaped(field))
+                        dataRow = true;
+                    else if (const Header h = headerOf(field);
+                             h != Header::None && column < FarColumn)
+                        rowHeader.columns.emplace_back(column, h);
                 }
                 CSVScoreStruct* totals = nullptr;
                 if (column < FarColumn) {
@@ -287,42 +484,130 @@ std::vector<XImportItem> XCSVReader::parseBytes(QByteArray bytes, bool dayFirst,
                 } else {
                     return;
                 }
-                const Scores s = scoreField(cleanField(raw, cleaned), column);
+                const Scores s = scoreField(field, column);
                 *totals += s.points;
                 if (s.parsed.isValid())
                     dated.push_back(DatedField{column, qint32(s.parsed.toJulianDay())});
             });
+            if (dataRow)
+                firstDataRow = rowDated.size() - 1;
+            else if (beforeData && !rowHeader.columns.empty())
+                std::swap(header, rowHeader);
         });
         if (malformed)
             return {};
         rowDated.push_back(dated.size());
 
-        std::vector<int> columnOf(near.size());
+        const std::size_t nearCount = near.size();
+        std::vector<int> columnOf(nearCount);
         std::iota(columnOf.begin(), columnOf.end(), 0);
+        std::map<int, std::size_t> farIndex;
         for (const auto& [column, totals] : far) {
+            farIndex.emplace(column, near.size());
             near.push_back(totals);
             columnOf.push_back(column);
         }
+        // A column's place in the table, -1 when it has none.
+        const auto indexOf = [&](int column) -> std::ptrdiff_t {
+            if (std::size_t(column) < nearCount)
+                return column;
+            const auto found = farIndex.find(column);
+            return found == farIndex.end() ? -1 : std::ptrdiff_t(found->second);
+        };
+
+        // What the header settles before the scores: a debit and a credit column make the
+        // amounts and play no role; a balance or a card or account number plays none either;
+        // a column headed with a role's word keeps that role.
+        const int debitColumn = header.first(Header::Debit);
+        const int creditColumn = header.first(Header::Credit);
+        const bool split = debitColumn >= 0 && creditColumn >= 0;
+        for (const auto& [column, named] : header.columns) {
+            const std::ptrdiff_t index = indexOf(column);
+            if (index < 0)
+                continue;
+            if (split && (column == debitColumn || column == creditColumn)) {
+                near[std::size_t(index)] = CSVScoreStruct();
+            } else if (named == Header::NotAmount) {
+                // Nor is such a number a check number, a payee or a memo.
+                near[std::size_t(index)] = CSVScoreStruct();
+            }
+        }
+        if (split) {
+            for (CSVScoreStruct& totals : near)
+                totals.amount = 0;
+        }
         int chosen[5] = {-1, -1, -1, -1, -1};
-        for (const int role : {DateRole, AmountRole, PayeeRole, CodeRole, MemoRole}) {
+        std::vector<bool> taken(near.size(), false);
+        constexpr int roleOrder[] = {DateRole, AmountRole, PayeeRole, CodeRole, MemoRole};
+        for (const int role : roleOrder) {
+            if (role == AmountRole && split)
+                continue;
+            std::ptrdiff_t best = -1;
+            for (const auto& [column, named] : header.columns) {
+                const std::ptrdiff_t index = indexOf(column);
+                if (named != roleHeader[role] || index < 0 || taken[std::size_t(index)])
+                    continue;
+                // As among all columns: the highest total, the lowest column on a tie.
+                const qint64 total = totalOf(near[std::size_t(index)], role);
+                if (best < 0 || total > totalOf(near[std::size_t(best)], role) ||
+                    (total == totalOf(near[std::size_t(best)], role) && index < best))
+                    best = index;
+            }
+            if (best < 0)
+                continue;
+            assign(near, std::size_t(best), role);
+            taken[std::size_t(best)] = true;
+            chosen[role] = columnOf[std::size_t(best)];
+        }
+        for (const int role : roleOrder) {
             int index = 0;
-            if (bestScore(near, role, index))
+            if (chosen[role] < 0 && bestScore(near, role, index))
                 chosen[role] = columnOf[std::size_t(index)];
         }
+        const bool amounts = split || chosen[AmountRole] >= 0;
+        // A type column counts only beside a column headed Amount.
+        const int typeColumn =
+            !split && chosen[AmountRole] >= 0 && chosen[AmountRole] == header.first(Header::Amount)
+                ? header.first(Header::Type)
+                : -1;
 
         // Second reading: the lines, from the chosen columns of every kept row.
         std::vector<XImportItem> items;
         std::size_t row = 0;
-        forEachLine(text, [&](QStringView line) {
+        forEachRow(text, [&](QStringView line) {
             if (fieldCount(line) < 3)
                 return;
             XImportItem item;
             QString code;
+            bool unreadable = false;
+            KvDecimal debit;
+            KvDecimal credit;
+            int sign = 0;
+            bool headerAgain = false; // a header row repeated further down
+            bool empty = true;
+            const auto amountOf = [&unreadable](QStringView raw) {
+                const std::optional<KvDecimal> a = XStatementText::readAmount(cleanField(raw));
+                unreadable = unreadable || !a;
+                return a.value_or(KvDecimal());
+            };
+            const auto unsignedOf = [&amountOf](QStringView raw) {
+                const KvDecimal a = amountOf(raw);
+                return a < KvDecimal() ? -a : a;
+            };
             forEachField(line, buffer, [&](int column, QStringView raw) {
                 if (raw.isEmpty())
                     return;
+                empty = false;
+                if (column == typeColumn)
+                    sign = typeSign(cleanField(raw));
+                if (column == chosen[DateRole])
+                    headerAgain = headerOf(cleanField(raw, cleaned)) != Header::None;
                 if (column == chosen[AmountRole])
-                    item.amount = XStatementText::readAmount(cleanField(raw));
+                    item.amount = amountOf(raw);
+                else if (column == debitColumn && split)
+                    debit = unsignedOf(raw);
+                else if (column == creditColumn && split)
+                    credit = unsignedOf(raw);
                 else if (column == chosen[PayeeRole])
                     item.payee = cleanField(raw);
                 else if (column == chosen[MemoRole])
@@ -334,19 +619,39 @@ std::vector<XImportItem> XCSVReader::parseBytes(QByteArray bytes, bool dayFirst,
                 if (dated[i].column == chosen[DateRole])
                     item.date = QDate::fromJulianDay(dated[i].day);
             }
+            const bool counted = firstDataRow != std::size_t(-1) && row >= firstDataRow;
             ++row;
-            if (!item.date.isValid())
+            if (split) {
+                item.amount = credit - debit;
+                unreadable = unreadable || !item.amount.isStorable();
+            }
+            if (!item.date.isValid() || unreadable || !amounts) {
+                if (counted && !headerAgain && !empty) {
+                    if (!item.date.isValid())
+                        ++left.dates;
+                    else if (unreadable)
+                        ++left.amounts;
+                    else
+                        ++left.noAmountColumn;
+                }
                 return;
+            }
+            if (sign != 0 && (item.amount < KvDecimal()) != (sign < 0))
+                item.amount = -item.amount;
             item.checkNo = parseCheckNo(code);
-            if (item.checkNo.isEmpty() && item.payee.toUpper().contains("CHECK"_L1))
-                item.checkNo = parseCheckNo(item.payee);
-            if (item.checkNo.isEmpty() && item.memo.toUpper().contains("CHECK"_L1))
-                item.checkNo = parseCheckNo(item.memo);
+            if (item.checkNo.isEmpty())
+                item.checkNo = checkNoAfterWord(item.payee);
+            if (item.checkNo.isEmpty())
+                item.checkNo = checkNoAfterWord(item.memo);
             items.push_back(std::move(item));
         });
+        if (leftOut)
+            *leftOut = left;
         return items;
     } catch (...) {
         // Running out of memory on a hostile file ends this read, not the program.
+        if (leftOut)
+            *leftOut = XLeftOut();
         return {};
     }
 }
@@ -357,19 +662,17 @@ XCSVReader::Scores XCSVReader::scoreField(QStringView field, int column)
     const auto placed = [place](qint64 raw) {
         return raw == 0 ? 0 : int(raw + place);
     };
-    const auto word = [field](QLatin1StringView header) {
-        return isHeaderWord(field, header);
-    };
+    const Header header = headerOf(field);
 
     Scores s;
     CSVScoreStruct& p = s.points;
     s.parsed = parseDate(field);
-    p.date = placed(s.parsed.isValid() ? 10 : (word("DATE"_L1) || word("POST"_L1)) ? 100000 : 0);
-    p.amount = placed(word("AMOUNT"_L1) ? 100000 : amountShape(field));
+    p.date = placed(s.parsed.isValid() ? 10 : header == Header::Date ? 100000 : 0);
+    p.amount = placed(header == Header::Amount ? 100000 : amountShape(field));
     p.code = placed(p.date == 0 && field.size() < 15 ? 10 : 0);
     const qint64 text = p.date == 0 && p.amount == 0 ? field.size() : 0;
-    p.payee = placed((word("PAYABLE TO"_L1) || word("DESCRIPTION"_L1) ? 100000 : 0) + text);
-    p.memo = placed((word("MEMO"_L1) ? 100000 : 0) + text);
+    p.payee = placed((header == Header::Payee ? 100000 : 0) + text);
+    p.memo = placed((header == Header::Memo ? 100000 : 0) + text);
     return s;
 }
 
@@ -402,31 +705,14 @@ bool XCSVReader::bestScore(std::vector<CSVScoreStruct>& table, int role, int& co
 {
     if (table.empty() || role < DateRole || role > MemoRole)
         return false;
-    const auto total = [role](CSVScoreStruct& s) -> qint64& {
-        switch (role) {
-        case DateRole:
-            return s.date;
-        case AmountRole:
-            return s.amount;
-        case CodeRole:
-            return s.code;
-        case PayeeRole:
-            return s.payee;
-        default:
-            return s.memo;
-        }
-    };
     std::size_t best = 0;
     for (std::size_t c = 1; c < table.size(); ++c) {
-        if (total(table[c]) > total(table[best]))
+        if (totalOf(table[c], role) > totalOf(table[best], role))
             best = c;
     }
-    CSVScoreStruct& winner = table[best];
-    if (total(winner) <= 0)
+    if (totalOf(table[best], role) <= 0)
         return false;
-    const qint64 kept = total(winner);
-    winner = CSVScoreStruct();
-    total(winner) = kept;
+    assign(table, best, role);
     column = int(best);
     return true;
 }

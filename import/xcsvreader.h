@@ -37,6 +37,26 @@ struct CSVScoreStruct
 // over all rows, and each role goes to the best column. Header words ("DATE", "AMOUNT",
 // "DESCRIPTION" ...) score so high that they decide the columns when a header is present.
 //
+// A header row (of the rows before the first one holding a numeric date, the last that holds
+// header words) settles more:
+//  - a column headed with a role's word keeps that role; those columns are assigned first
+//    ("Check Number", "CheckNumber", "Check No.", "Check #", "Number" and "Num" name the code);
+//  - a debit column (Debit, Debits, Withdrawal, Withdrawals) together with a credit column
+//    (Credit, Credits, Deposit, Deposits) give each line's amount as its credit less its debit,
+//    both read without their signs, an empty cell as 0; then no column takes the amount role,
+//    and these two take no role at all;
+//  - a balance or card or account number column (Balance, Running Balance, RunningBalance,
+//    Available Balance, Ledger Balance, Card No., Card Number, Account, Account Number)
+//    takes no role;
+//  - with a column headed Amount, a type column (Type, Transaction Type, Debit/Credit, DR/CR)
+//    whose cell says Debit, DR or D makes the line's amount negative, and one that says
+//    Credit, CR or C positive, whatever sign the amount cell carries.
+// Header words are whole fields in any letter case.
+//
+// A row is a line of the file, or several: a quoted field may hold line breaks, which read as
+// blanks. A quote still open MaxQuoted characters after its mark, or at the end of the file,
+// ends there.
+//
 // The file is read twice as text: once to score the columns, once to build the lines from the
 // chosen columns; rows are not kept in between. Totals are kept only for columns that can win a
 // role (a column far to the right can only with a field longer than its place costs), so memory
@@ -54,16 +74,23 @@ public:
         MemoRole = 4,
     };
 
-    // The lines of the file in file order, only those with a valid date. Numeric dates are
-    // read month first, or day first with dayFirst; today completes dates without a year.
-    // Never throws: a file that is not a regular file of at most XStatementText::MaxFileBytes,
-    // cannot be read, or is malformed (a non-empty field beyond the first kept row's fields)
-    // gives the empty list.
+    // How far a quoted field may reach over line breaks, in characters.
+    static constexpr qsizetype MaxQuoted = 64 * 1024;
+
+    // The lines of the file in file order, only those with a valid date and a readable amount.
+    // Numeric dates are read month first, or day first with dayFirst; today completes dates
+    // without a year. A file without a column of amounts gives no lines. Never throws: a file
+    // that is not a regular file of at most XStatementText::MaxFileBytes, cannot be read, or
+    // is malformed (a non-empty field beyond the first kept row's fields) gives the empty list.
+    // leftOut, when given, receives how many rows from the first dated one on were left out
+    // and why (empty rows, and a header row repeated there, are not counted).
     std::vector<XImportItem> parse(const QString& path, bool dayFirst,
-                                   const QDate& today = QDate::currentDate());
+                                   const QDate& today = QDate::currentDate(),
+                                   XLeftOut* leftOut = nullptr);
     // The same on the file's bytes.
     std::vector<XImportItem> parseBytes(QByteArray bytes, bool dayFirst,
-                                        const QDate& today = QDate::currentDate());
+                                        const QDate& today = QDate::currentDate(),
+                                        XLeftOut* leftOut = nullptr);
 
     // The five scores of a cleaned field at a 0-based column. A rule's non-zero raw value is
     // returned as raw + 10 - column, so columns further left score higher.

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QStringList>
 
 #include <utility>
 
@@ -39,15 +40,56 @@ QString tr(const char* text)
     return QCoreApplication::translate("XImport", text);
 }
 
-// The statement's lines, read with the reader of its suffix.
+// The statement's lines, read with the reader of its suffix, and what it left out.
 std::vector<XImportItem> readStatement(const QString& path, const QString& suffix,
-                                       const XImportOptions& options, const QDate& today)
+                                       const XImportOptions& options, const QDate& today,
+                                       XLeftOut& leftOut)
 {
     if (suffix == "csv"_L1)
-        return XCSVReader().parse(path, options.reverseDates, today);
+        return XCSVReader().parse(path, options.reverseDates, today, &leftOut);
     if (suffix == "qif"_L1)
-        return XQIFReader::parse(path, options.reverseDates, today);
-    return XOFXReader::parse(path, today);
+        return XQIFReader::parse(path, options.reverseDates, today, &leftOut);
+    return XOFXReader::parse(path, today, &leftOut);
+}
+
+QString lineCount(int count)
+{
+    return count == 1 ? tr("1 line") : tr("%1 lines").arg(count);
+}
+
+// What the reader left out of the file and why, for the message that ends the import; empty
+// when it left out nothing. dayOption: the reader follows "Use dd/mm/yyyy Date Format".
+QString leftOutText(const XLeftOut& leftOut, const QString& file, bool dayOption, bool dayFirst)
+{
+    if (leftOut.total() == 0)
+        return {};
+    QStringList reasons;
+    if (leftOut.dates > 0) {
+        const QString count = lineCount(leftOut.dates);
+        if (!dayOption)
+            reasons << tr("%1 without a date that could be read.").arg(count);
+        else if (dayFirst)
+            reasons << tr("%1 without a date that reads as day/month/year. If the file writes "
+                          "the month first, untick \"Use dd/mm/yyyy Date Format\" on the "
+                          "Advanced tab and import the file again.")
+                           .arg(count);
+        else
+            reasons << tr("%1 without a date that reads as month/day/year. If the file writes "
+                          "the day first, tick \"Use dd/mm/yyyy Date Format\" on the Advanced "
+                          "tab and import the file again.")
+                           .arg(count);
+    }
+    if (leftOut.amounts > 0)
+        reasons << tr("%1 with an amount that could not be read.").arg(lineCount(leftOut.amounts));
+    if (leftOut.noAmountColumn > 0)
+        reasons << tr("%1, because the file has no column of amounts (a balance, a card number "
+                      "or an account number is never taken as the amount).")
+                       .arg(lineCount(leftOut.noAmountColumn));
+    const QString intro = leftOut.total() == 1
+                              ? tr("1 line of the file \"%1\" was left out:").arg(file)
+                              : tr("%1 lines of the file \"%2\" were left out:")
+                                    .arg(QString::number(leftOut.total()), file);
+    return intro % u"\n\n- "_s % reasons.join(u"\n- "_s);
 }
 
 } // namespace
@@ -102,12 +144,17 @@ void XImport::import(const QString& path)
     }
 
     const QDate today = pinnedToday().isValid() ? pinnedToday() : QDate::currentDate();
-    std::vector<XImportItem> lines = readStatement(file, suffix, options, today);
+    XLeftOut leftOut;
+    std::vector<XImportItem> lines = readStatement(file, suffix, options, today, leftOut);
+    const QString shownPath = QDir::toNativeSeparators(info.absoluteFilePath());
+    const QString leftOutNote = leftOutText(
+        leftOut, shownPath, suffix != "ofx"_L1 && suffix != "qfx"_L1, options.reverseDates);
     if (lines.empty()) {
         // Nothing of the statement was taken, so it stays, whatever the options say.
-        Prompter::information(window, tr("Importing File"),
-                              tr("No valid transactions in File \"%1.\"")
-                                  .arg(QDir::toNativeSeparators(info.absoluteFilePath())));
+        QString text = tr("No valid transactions in File \"%1.\"").arg(shownPath);
+        if (!leftOutNote.isEmpty())
+            text += u"\n\n"_s + leftOutNote;
+        Prompter::information(window, tr("Importing File"), text);
         return;
     }
 
@@ -137,6 +184,10 @@ void XImport::import(const QString& path)
             QDialogButtonBox::Ok, window);
         Prompter::exec(notice);
     }
+
+    // Last, so that it is what the user reads when the import is over.
+    if (!leftOutNote.isEmpty())
+        Prompter::information(window, tr("Importing File"), leftOutNote);
 
     if (options.deleteFile && !QFile::remove(file))
         qWarning("Could not delete the imported file %s", qUtf8Printable(file));

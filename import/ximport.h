@@ -19,8 +19,10 @@ public:
     // Imports a bank statement file into an account of the open document and reports
     // everything itself; the caller relies only on its having finished (imported, refused or
     // cancelled) when it returns. An empty path asks for a file first. The caller makes the
-    // checkpoint before, when the user wants one. The file is deleted afterwards when the
-    // account's "Delete File After Import" is set and at least one line was read from it.
+    // checkpoint before, when the user wants one. Lines of the file that the reader left out
+    // are counted by reason in the last message, so none goes missing without a word. The
+    // file is deleted afterwards when the account's "Delete File After Import" is set and at
+    // least one line was read from it.
     static void import(const QString& path);
 
     // Replaces what import() does, for tests that only need to see which files the shell hands

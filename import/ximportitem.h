@@ -16,3 +16,15 @@ struct XImportItem
     KvDecimal amount;    // signed cents: deposits positive, payments negative
     bool cleared = true; // the bank counts it as cleared; every reader says so
 };
+
+// The lines of a statement that a reader left out, by reason: lines that hold a transaction
+// but could not be read whole. Header rows, blank lines and lines of other kinds (account
+// blocks, totals rows shorter than the statement's rows) are not counted.
+struct XLeftOut
+{
+    int dates = 0;          // no date that reads in the chosen order
+    int amounts = 0;        // an amount that could not be read
+    int noAmountColumn = 0; // dated rows of a file with no column of amounts
+
+    int total() const { return dates + amounts + noAmountColumn; }
+};

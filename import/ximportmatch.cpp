@@ -7,6 +7,7 @@
 #include <QHashFunctions>
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 
 namespace {
@@ -18,6 +19,17 @@ bool sameText(const char16_t* field, qsizetype size, const QString& text)
     while (length < size && field[length] != 0)
         ++length;
     return QStringView(field, length) == text;
+}
+
+// The text as a record's text field keeps it: a payee longer than the field is stored cut, and
+// the record an import made from it carries the cut text as its signature.
+QString asStored(const QString& text)
+{
+    if (text.size() < XData::TextSize - 1 && !text.contains(QChar(0)))
+        return text;
+    char16_t field[XData::TextSize];
+    XData::writeText(field, XData::TextSize, text);
+    return XData::readText(field, XData::TextSize);
 }
 
 // Records that can pair with a line of one amount and one check number.
@@ -81,6 +93,11 @@ qint64 ScoreFunctor::checkNumber(const QString& text) const
     return m_maxCheckNo > 0 && number > m_maxCheckNo ? 0 : number;
 }
 
+bool ScoreFunctor::confirmedByImport(const XData& record)
+{
+    return record.accountStatus != 1 && record.postDate.isValid() && record.importSignature[0] != 0;
+}
+
 int ScoreFunctor::operator()(const XIndexItem& record, const XImportItem& line) const
 {
     return score(m_store.getXData(record.xid), line);
@@ -97,6 +114,12 @@ int ScoreFunctor::score(const XData& r, const XImportItem& line) const
             return a == c ? 100 : 0;
         if (a != c)
             return 0;
+    }
+    if (confirmedByImport(r)) {
+        return r.postDate == line.date &&
+                       sameText(r.importSignature, XData::TextSize, asStored(line.payee))
+                   ? 100
+                   : 0;
     }
     if (r.accountStatus != 1 && r.postDate.isValid() &&
         r.postDate.toJulianDay() < m_baseDate.toJulianDay() - m_threshold)
@@ -127,17 +150,20 @@ std::vector<KvMatchMatrix::Match> XImportMatcher::match(const XIndex& candidates
     std::unordered_map<GroupKey, std::vector<int>, KeyHash> byCheck;
     std::unordered_map<GroupKey, std::vector<int>, KeyHash> byDate;
     std::unordered_map<PostKey, std::vector<int>, KeyHash> byPost;
-    std::vector<qint64> days(std::size_t(candidates.size()));
+    // Each record's Julian day when lines find it by date, else NotByDate.
+    constexpr qint64 NotByDate = std::numeric_limits<qint64>::min();
+    std::vector<qint64> days(std::size_t(candidates.size()), NotByDate);
     for (int i = 0; i < candidates.size(); ++i) {
         const XData& r = store.getXData(candidates[i].xid);
-        days[std::size_t(i)] = r.date.isValid() ? r.date.toJulianDay() : 0;
         const qint64 check = unique ? score.checkNumber(r.getCode()) : 0;
         if (check > 0) {
             byCheck[GroupKey{r.amount.count(), check}].push_back(i);
             continue;
         }
-        if (r.date.isValid())
+        if (r.date.isValid() && !ScoreFunctor::confirmedByImport(r)) {
+            days[std::size_t(i)] = r.date.toJulianDay();
             byDate[GroupKey{r.amount.count(), check}].push_back(i);
+        }
         if (r.postDate.isValid())
             byPost[PostKey{r.amount.count(), check, r.postDate.toJulianDay(),
                            r.getImportSignature()}]
@@ -183,10 +209,11 @@ std::vector<KvMatchMatrix::Match> XImportMatcher::match(const XIndex& candidates
             for (; at != positions.end() && days[std::size_t(*at)] <= day + threshold; ++at)
                 consider(*at);
         }
-        if (const auto found = byPost.find(PostKey{amount, check, day, line.payee});
+        if (const auto found = byPost.find(PostKey{amount, check, day, asStored(line.payee)});
             found != byPost.end()) {
             for (const int i : found->second) {
-                if (days[std::size_t(i)] == 0 || !inWindow(i))
+                // Those found by date above are scored once.
+                if (days[std::size_t(i)] == NotByDate || !inWindow(i))
                     consider(i);
             }
         }

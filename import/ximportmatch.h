@@ -31,11 +31,16 @@ private:
 //  2. With "Assume Check Numbers are Unique", the line's check number a and the record's code c
 //     read as 64-bit integers (0 for no number; above a positive maximum check number, 0):
 //     c above 0 scores 100 when a equals c and 0 otherwise; a differing from c scores 0.
-//  3. A record already cleared or pending whose posted date lies before the base date less
-//     the threshold (confirmed by an older statement): 0.
-//  4. Posted date and signature equal to the line's date and payee (this very line confirmed
-//     or made it before): 100.
-//  5. Otherwise, d days between the record's date and the line's: 0 when d is above the
+//  3. A record already confirmed by an import (cleared or pending, with a posted date and a
+//     signature) pairs only with the very line that confirmed or made it: 100 when its posted
+//     date and signature equal the line's date and payee (as the record would keep it, cut
+//     to the field's size), else 0. Its date is no guide: an
+//     overlapping statement often repeats an amount a few days on (the same coffee), and that
+//     line is a new transaction.
+//  4. Any other record already cleared or pending whose posted date lies before the base
+//     date less the threshold: 0.
+//  5. Posted date and signature equal to the line's date and payee: 100.
+//  6. Otherwise, d days between the record's date and the line's: 0 when d is above the
 //     threshold, else 99 - d, less 5 more when the signature differs from the payee.
 // The options (threshold, unique check numbers, maximum check number) are read as the import
 // dialog left them. A line without a valid date (no reader gives one) scores 0.
@@ -50,6 +55,9 @@ public:
 
     // What the rules read: a check number as they compare it, and the options.
     qint64 checkNumber(const QString& text) const;
+    // Whether an import confirmed the record: cleared or pending, with a posted date and a
+    // signature. Such a record pairs by its posted date and signature only.
+    static bool confirmedByImport(const XData& record);
     bool uniqueChecks() const { return m_uniqueChecks; }
     qint32 threshold() const { return m_threshold; }
     const QDate& baseDate() const { return m_baseDate; }
@@ -66,8 +74,9 @@ private:
 // The one-to-one pairing of an import: the pairs KvMatchMatrix::unique(candidates, lines,
 // score) chooses, in the same order (score descending, then record position, then line
 // position), but only the pairs that can score are scored: equal amounts, and dates within
-// the threshold, or equal positive check numbers, or the line's own date and payee as posted
-// date and signature. So the work follows those pairs, not records times lines.
+// the threshold (not for records an import confirmed), or equal positive check numbers, or
+// the line's own date and payee as posted date and signature. So the work follows those
+// pairs, not records times lines.
 class XImportMatcher final
 {
 public:

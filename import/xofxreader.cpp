@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -36,16 +38,21 @@ QByteArray charsetEncoding(const QByteArray& charset)
 
 } // namespace
 
-std::vector<XImportItem> XOFXReader::parse(const QString& path, const QDate& today)
+std::vector<XImportItem> XOFXReader::parse(const QString& path, const QDate& today,
+                                           XLeftOut* leftOut)
 {
     QByteArray bytes = XStatementText::readFile(path);
-    return parseBytes(std::move(bytes), today);
+    return parseBytes(std::move(bytes), today, leftOut);
 }
 
-std::vector<XImportItem> XOFXReader::parseBytes(QByteArray bytes, const QDate& today)
+std::vector<XImportItem> XOFXReader::parseBytes(QByteArray bytes, const QDate& today,
+                                                XLeftOut* leftOut)
 {
+    if (leftOut)
+        *leftOut = XLeftOut();
     if (bytes.isEmpty())
         return {};
+    XLeftOut left;
     try {
         const QString text = XStatementText::decode(bytes, declaredEncoding(bytes));
         bytes = QByteArray(); // the text holds it all now
@@ -58,7 +65,10 @@ std::vector<XImportItem> XOFXReader::parseBytes(QByteArray bytes, const QDate& t
             const QString type = captureValue(block, OFX_TAG_TTYPE);
             item.checkNo = captureValue(block, OFX_TAG_CHKNO).trimmed();
             item.memo = captureValue(block, OFX_TAG_XMEMO).trimmed();
-            item.amount = XStatementText::readAmount(captureValue(block, OFX_TAG_MONEY));
+            const QString amount = captureValue(block, OFX_TAG_MONEY).trimmed();
+            const std::optional<KvDecimal> read =
+                amount.isEmpty() ? std::optional(KvDecimal()) : XStatementText::readAmount(amount);
+            item.amount = read.value_or(KvDecimal());
             item.payee = captureValue(block, OFX_TAG_PAYBL).trimmed();
             if (type.contains("DEBIT"_L1) && item.amount > KvDecimal())
                 item.amount = -item.amount;
@@ -71,9 +81,15 @@ std::vector<XImportItem> XOFXReader::parseBytes(QByteArray bytes, const QDate& t
                 item.date = dates.read(
                     QString(posted.mid(4, 2) % u'/' % posted.mid(6, 2) % u'/' % posted.left(4)));
             }
-            if (item.date.isValid())
+            if (!item.date.isValid())
+                ++left.dates;
+            else if (!read)
+                ++left.amounts;
+            else
                 items.push_back(std::move(item));
         }
+        if (leftOut)
+            *leftOut = left;
         return items;
     } catch (...) {
         // Running out of memory on a hostile file ends this read, not the program.

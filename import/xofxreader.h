@@ -17,14 +17,18 @@
 class XOFXReader final
 {
 public:
-    // The lines of every transaction block with a readable posting date, in file order, from
-    // the statements of all accounts in the file. Never throws: a file that is not a regular
-    // file of at most XStatementText::MaxFileBytes, or cannot be read, gives the empty list.
+    // The lines of every transaction block with a readable posting date and amount (a block
+    // without "<TRNAMT>" has amount 0), in file order, from the statements of all accounts in
+    // the file. leftOut, when given, receives how many blocks were left out and why. Never
+    // throws: a file that is not a regular file of at most XStatementText::MaxFileBytes, or
+    // cannot be read, gives the empty list.
     static std::vector<XImportItem> parse(const QString& path,
-                                          const QDate& today = QDate::currentDate());
+                                          const QDate& today = QDate::currentDate(),
+                                          XLeftOut* leftOut = nullptr);
     // The same on the file's bytes.
     static std::vector<XImportItem> parseBytes(QByteArray bytes,
-                                               const QDate& today = QDate::currentDate());
+                                               const QDate& today = QDate::currentDate(),
+                                               XLeftOut* leftOut = nullptr);
 
     // The next transaction block from position on: the text from "<STMTTRN>" up to
     // "</STMTTRN>" without its line breaks and with XML entities resolved; position moves past
@@ -37,6 +41,7 @@ public:
 
     // The encoding the file declares, when it has no byte-order mark: an OFX 1 header's
     // ENCODING (UTF-8) or CHARSET ("1252" is Windows-1252), or an XML declaration's encoding;
-    // empty when it declares none (or "NONE").
+    // empty when it declares none (or "NONE"). XStatementText::decode reads valid UTF-8 as
+    // UTF-8 whatever is declared.
     static QByteArray declaredEncoding(QByteArrayView bytes);
 };

@@ -4,6 +4,8 @@
 
 #include <QStringView>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -40,39 +42,73 @@ private:
 };
 
 // The amount of a T line: its digits, signs, points and commas (currency signs and words
-// drop out), negative when the amount stands in parentheses.
-KvDecimal amountOf(QStringView line)
+// drop out), negative when the amount stands in parentheses. Nothing when that is no amount,
+// and when the line holds a minus sign other than "-", which dropping would turn into a
+// deposit.
+std::optional<KvDecimal> amountOf(QStringView line)
 {
     const QStringView rest = line.sliced(1).trimmed();
     QString kept;
     for (const QChar c : rest) {
         if ((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.' || c == u',')
             kept += c;
+        else if (c == QChar(0x2212) || c == QChar(0xFE63) || c == QChar(0xFF0D) ||
+                 c.category() == QChar::Punctuation_Dash)
+            return std::nullopt;
     }
     if (rest.startsWith(u'(') && rest.endsWith(u')'))
         kept = u'(' % kept % u')';
     return XStatementText::readAmount(kept);
 }
 
-} // namespace
-
-std::vector<XImportItem> XQIFReader::parse(const QString& path, bool dayFirst, const QDate& today)
+// A D line's date text as the date reader takes it: a numeric date with its blanks dropped
+// and an apostrophe year ("'24", "' 4") written out as 2000 and its digits; any other text
+// as it is.
+QString dateText(QStringView text)
 {
-    QByteArray bytes = XStatementText::readFile(path);
-    return parseBytes(std::move(bytes), dayFirst, today);
+    QString date;
+    for (const QChar c : text) {
+        if ((c >= u'0' && c <= u'9') || c == u'/' || c == u'-' || c == u'\'')
+            date += c;
+        else if (!c.isSpace())
+            return text.toString();
+    }
+    const qsizetype apostrophe = date.indexOf(u'\'');
+    if (apostrophe < 0)
+        return date;
+    const QStringView year = QStringView(date).sliced(apostrophe + 1);
+    bool number = false;
+    const int digits = year.toInt(&number);
+    if (!number || year.isEmpty() || year.size() > 2 || year.front() == u'-')
+        return date;
+    return date.first(apostrophe) % u'/' % QString::number(2000 + digits);
 }
 
-std::vector<XImportItem> XQIFReader::parseBytes(QByteArray bytes, bool dayFirst, const QDate& today)
+} // namespace
+
+std::vector<XImportItem> XQIFReader::parse(const QString& path, bool dayFirst, const QDate& today,
+                                           XLeftOut* leftOut)
 {
+    QByteArray bytes = XStatementText::readFile(path);
+    return parseBytes(std::move(bytes), dayFirst, today, leftOut);
+}
+
+std::vector<XImportItem> XQIFReader::parseBytes(QByteArray bytes, bool dayFirst, const QDate& today,
+                                                XLeftOut* leftOut)
+{
+    XLeftOut left;
     try {
         const QString text = XStatementText::decode(bytes);
         bytes = QByteArray(); // the text holds it all now
         XStatementDates dates(dayFirst, today);
         Lines lines(text);
+        const auto skipBlank = [&lines](QStringView& line) {
+            while (line.isEmpty() && !lines.atEnd())
+                line = lines.next();
+        };
 
         QStringView line = lines.next();
-        while (line.isEmpty() && !lines.atEnd())
-            line = lines.next();
+        skipBlank(line);
         if (line.contains("!Account"_L1)) {
             // The account block's lines (its D and N lines included) say nothing about the
             // transactions.
@@ -83,12 +119,16 @@ std::vector<XImportItem> XQIFReader::parseBytes(QByteArray bytes, bool dayFirst,
         } else if (line.contains("!Type:"_L1)) {
             line = lines.next();
         }
+        skipBlank(line);
 
         std::vector<XImportItem> items;
         while (!line.isEmpty()) {
             XImportItem item;
             bool amountSeen = false;
+            bool amountRead = false;
             bool dateSeen = false;
+            // A header block further on ("!Account", "!Type:") is no transaction.
+            const bool header = line.startsWith(u'!');
             while (!line.contains(u'^')) {
                 QString code = line.toString();
                 code.remove(u'"');
@@ -96,13 +136,13 @@ std::vector<XImportItem> XQIFReader::parseBytes(QByteArray bytes, bool dayFirst,
                     QStringView(code).sliced(std::min<qsizetype>(1, code.size()));
                 // A memo or payee line may also mention a check and give its number.
                 const auto takeText = [&](QString& text) {
-                    if (item.checkNo.isEmpty())
-                        item.checkNo = parseCheckNo(code);
                     text = rest.trimmed().toString();
+                    if (item.checkNo.isEmpty())
+                        item.checkNo = parseCheckNo(text);
                 };
                 switch (code.isEmpty() ? 0 : code.front().unicode()) {
                 case u'D':
-                    item.date = dates.read(rest);
+                    item.date = dates.read(dateText(rest));
                     dateSeen = true;
                     break;
                 case u'M':
@@ -118,7 +158,9 @@ std::vector<XImportItem> XQIFReader::parseBytes(QByteArray bytes, bool dayFirst,
                     break;
                 case u'T':
                     if (!amountSeen) {
-                        item.amount = amountOf(code);
+                        const std::optional<KvDecimal> amount = amountOf(code);
+                        amountRead = amount.has_value();
+                        item.amount = amount.value_or(KvDecimal());
                         if (item.amount > KvDecimal() && code.contains("Dr"_L1))
                             item.amount = -item.amount;
                         amountSeen = true;
@@ -137,23 +179,35 @@ std::vector<XImportItem> XQIFReader::parseBytes(QByteArray bytes, bool dayFirst,
             const qulonglong check = item.checkNo.toULongLong(&number, 10);
             if (number && check != 0)
                 item.checkNo = QString::number(check);
-            if (amountSeen && dateSeen && item.date.isValid())
+            if (amountRead && item.date.isValid()) {
                 items.push_back(std::move(item));
+            } else if ((dateSeen || amountSeen) && !header) {
+                if (!item.date.isValid())
+                    ++left.dates;
+                else
+                    ++left.amounts;
+            }
             line = lines.next();
+            skipBlank(line);
         }
+        if (leftOut)
+            *leftOut = left;
         return items;
     } catch (...) {
         // Running out of memory on a hostile file ends this read, not the program.
+        if (leftOut)
+            *leftOut = XLeftOut();
         return {};
     }
 }
 
-QString XQIFReader::parseCheckNo(const QString& line)
+QString XQIFReader::parseCheckNo(const QString& text)
 {
-    if (!line.contains("check"_L1, Qt::CaseInsensitive))
+    const qsizetype after = XStatementText::afterCheckWord(text);
+    if (after < 0)
         return {};
     QString digits;
-    for (const QChar c : line) {
+    for (const QChar c : QStringView(text).sliced(after)) {
         if (c.isDigit())
             digits += c;
     }

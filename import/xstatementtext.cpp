@@ -1,12 +1,15 @@
 #include "xstatementtext.h"
 
 #include "kvdatetools.h"
+#include "kvstring.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringConverter>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -135,6 +138,20 @@ std::optional<qint64> plainCents(QStringView text)
     return negative ? -value : value;
 }
 
+bool hasNonAscii(QByteArrayView bytes)
+{
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) >= 0x80; });
+}
+
+// UTF-16 and UTF-32 text may happen to be valid UTF-8 too; their declaration is believed.
+bool isWideEncoding(const QByteArray& name)
+{
+    const std::optional<QStringConverter::Encoding> known =
+        QStringConverter::encodingForName(name.constData());
+    return known && *known != QStringConverter::Utf8 && *known != QStringConverter::Latin1 &&
+           *known != QStringConverter::System;
+}
+
 } // namespace
 
 QByteArray XStatementText::readFile(const QString& path)
@@ -164,12 +181,13 @@ QString XStatementText::decode(QByteArrayView bytes, const QByteArray& encoding)
         QStringDecoder decoder(*marked);
         return decoder.decode(bytes);
     }
+    const bool utf8 = isUtf8(bytes);
     if (!encoding.isEmpty()) {
         QStringDecoder declared(encoding.constData());
-        if (declared.isValid())
+        if (declared.isValid() && !(utf8 && hasNonAscii(bytes) && !isWideEncoding(encoding)))
             return declared.decode(bytes);
     }
-    if (isUtf8(bytes))
+    if (utf8)
         return QString::fromUtf8(bytes);
     // Banks that do not write UTF-8 nearly always write the Windows code page of Western
     // Europe and the Americas; Latin-1 stands in should the platform lack it.
@@ -240,12 +258,22 @@ QString XStatementText::normalizeAmount(QStringView text)
     return result;
 }
 
-KvDecimal XStatementText::readAmount(QStringView text)
+std::optional<KvDecimal> XStatementText::readAmount(QStringView text)
 {
     const QString normal = normalizeAmount(text);
-    const std::optional<qint64> cents = plainCents(normal);
-    const KvDecimal value = cents ? KvDecimal::fromCount(*cents) : KvDecimal(normal);
-    return value.isStorable() ? value : KvDecimal();
+    if (const std::optional<qint64> cents = plainCents(normal)) {
+        const KvDecimal value = KvDecimal::fromCount(*cents);
+        return value.isStorable() ? std::optional(value) : std::nullopt;
+    }
+    // KvDecimal reads what it cannot evaluate, and what does not fit, as 0; a statement's 0.00
+    // must be written as such.
+    const double evaluated = Kv::StringTools::evaluate(KvDecimal::clean(normal));
+    if (!std::isfinite(evaluated))
+        return std::nullopt;
+    const KvDecimal value(normal);
+    if (value.count() == 0 && std::fabs(evaluated) >= 0.005)
+        return std::nullopt;
+    return value;
 }
 
 QDate XStatementText::readDate(QStringView text, bool dayFirst, const QDate& today)
@@ -263,12 +291,26 @@ QDate XStatementText::readDate(QStringView text, bool dayFirst, const QDate& tod
         }
         if (parts.size() == 3) {
             const QString swapped = parts.at(1) % u'/' % parts.at(0) % u'/' % parts.at(2);
-            const QDate date = KvDateTools::parse(swapped, monthFirst, today);
+            const QDate date = KvDateTools::parseWithoutLocale(swapped, monthFirst, today);
             if (date.isValid())
                 return date;
         }
     }
-    return KvDateTools::parse(trimmed, monthFirst, today);
+    return KvDateTools::parseWithoutLocale(trimmed, monthFirst, today);
+}
+
+qsizetype XStatementText::afterCheckWord(QStringView text)
+{
+    constexpr QLatin1StringView word("CHECK");
+    for (qsizetype at = text.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(word, at + 1, Qt::CaseInsensitive)) {
+        const qsizetype end = at + word.size();
+        const bool joinedBefore = at > 0 && text.at(at - 1).isLetterOrNumber();
+        const bool joinedAfter = end < text.size() && text.at(end).isLetterOrNumber();
+        if (!joinedBefore && !joinedAfter)
+            return end;
+    }
+    return -1;
 }
 
 QString xmlDecode(const QString& text)

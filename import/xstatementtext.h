@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 // What the three statement readers share: taking a file in, turning its bytes into text, and
 // reading the amounts and dates they find. Statement files come from outside, so every
 // function here accepts any input and never throws.
@@ -28,7 +30,10 @@ public:
     // dropped), else as UTF-8 when the bytes are valid UTF-8, else as Windows-1252.
     static QString decode(QByteArrayView bytes);
     // The same, but a file without a byte-order mark is read in the named encoding when one is
-    // given and known; an unknown name falls back to the rule above.
+    // given and known; an unknown name falls back to the rule above. Bytes that are valid
+    // UTF-8 and hold non-ASCII text are read as UTF-8 whatever other encoding is named:
+    // statements are often converted to UTF-8 with their header left as it was, while text in
+    // a single-byte code page is practically never valid UTF-8.
     static QString decode(QByteArrayView bytes, const QByteArray& encoding);
 
     // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates, code points
@@ -41,8 +46,10 @@ public:
     //    the decimal mark, and points before it group thousands: "-12,34" is -12.34 and
     //    "1.234,56" is 1234.56, while "1,234" and "1,234.56" keep their meaning;
     //  - anything else is read as KvDecimal reads typed money (arithmetic allowed).
-    // An amount that KvDecimal::isStorable() refuses, and any text that is no amount, is 0.
-    static KvDecimal readAmount(QStringView text);
+    // Nothing for a text that is no amount ("12.50-", "12.50 DR", "1 234,56", a minus sign
+    // other than "-", an empty text) and for an amount KvDecimal::isStorable() refuses: a
+    // statement line is never taken in with an amount it does not hold.
+    static std::optional<KvDecimal> readAmount(QStringView text);
 
     // The text readAmount evaluates: trimmed, parentheses turned into a leading minus sign and a
     // decimal comma into a point (thousands points dropped); other text trimmed only.
@@ -52,7 +59,15 @@ public:
     // the forms without a year. With dayFirst, a text of three parts separated by "/" or "-" is
     // tried first with its first two parts swapped; a text that gives no date that way is read
     // as written.
+    // Never consults the locale, so a file reads alike on every system: a text that no
+    // month-first (or day-first) form reads is no date.
     static QDate readDate(QStringView text, bool dayFirst, const QDate& today);
+
+    // Where the text after the first whole word "CHECK" (any letter case; no letter or digit
+    // right before or after it) starts, or -1 when there is none: "CHECK 1234" and
+    // "PAID BY CHECK" have the word, "CHECKCARD 0115" and "PAYCHECK" do not. A check number
+    // is taken from a payee or memo only after that word.
+    static qsizetype afterCheckWord(QStringView text);
 };
 
 // The text with the XML character entities of statements resolved, in this order: "&amp;",

@@ -97,6 +97,21 @@ QDate KvDateTools::parse(const QString& text)
 
 QDate KvDateTools::parse(const QString& text, FieldOrder order, const QDate& today)
 {
+    const QDate date = parseWithoutLocale(text, order, today);
+    if (date.isValid())
+        return date;
+    const QString trimmed = text.trimmed();
+    const int windowStart = today.year() - yearsBack;
+    const QLocale locale;
+    const QDate shortForm =
+        readDate(locale, trimmed, locale.dateFormat(QLocale::ShortFormat), windowStart);
+    if (shortForm.isValid())
+        return shortForm;
+    return readDate(locale, trimmed, locale.dateFormat(QLocale::LongFormat), windowStart);
+}
+
+QDate KvDateTools::parseWithoutLocale(const QString& text, FieldOrder order, const QDate& today)
+{
     const bool dayFirst = order == FieldOrder::DayFirst;
     const int windowStart = today.year() - yearsBack;
     const auto read = [windowStart](const QString& value, const QString& format) {
@@ -139,15 +154,7 @@ QDate KvDateTools::parse(const QString& text, FieldOrder order, const QDate& tod
     date = read(trimmed, u"dd MMM yyyy"_s);
     if (date.isValid())
         return date;
-    date = read(cleaned, u"yyyy/MM/dd"_s);
-    if (date.isValid())
-        return date;
-
-    const QLocale locale;
-    date = readDate(locale, trimmed, locale.dateFormat(QLocale::ShortFormat), windowStart);
-    if (date.isValid())
-        return date;
-    return readDate(locale, trimmed, locale.dateFormat(QLocale::LongFormat), windowStart);
+    return read(cleaned, u"yyyy/MM/dd"_s);
 }
 
 QDate KvDateTools::parse(const QVariant& value)

@@ -41,6 +41,9 @@ public:
     // The same with the field order of steps 1 to 4 and "today" given by the caller, for text
     // whose order is known regardless of the locale, and for tests.
     static QDate parse(const QString& text, FieldOrder order, const QDate& today);
+    // Steps 1 to 7 alone: the same reading without the locale's own formats, so that a text
+    // reads the same whatever the locale (files written elsewhere, such as bank statements).
+    static QDate parseWithoutLocale(const QString& text, FieldOrder order, const QDate& today);
     // The variant's own date when QVariant::toDate gives a valid one, else the parse of its
     // text.
     static QDate parse(const QVariant& value);

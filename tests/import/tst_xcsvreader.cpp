@@ -41,6 +41,12 @@ private slots:
     void fields();
     void sizeLimit_data();
     void sizeLimit();
+    void layouts_data();
+    void layouts();
+    void leftOut_data();
+    void leftOut();
+    void datesReadAlikeInEveryLocale_data();
+    void datesReadAlikeInEveryLocale();
 
 private:
     QTemporaryDir m_dir;
@@ -269,14 +275,18 @@ void Test_tst_xcsvreader::fields_data()
                                  << u"Shop"_s << qint64(-123456);
     QTest::newRow("tilde dropped") << header + "01/15/2024,Sh~op,-1.00\n"
                                    << u"Shop"_s << qint64(-100);
-    QTest::newRow("a loop as amount is 0") << header + "01/15/2024,Shop,while(true){1}\n"
-                                           << u"Shop"_s << qint64(0);
     QTest::newRow("entities") << header + "01/15/2024,AT&amp;T,-1.00\n"
                               << u"AT&T"_s << qint64(-100);
     QTest::newRow("dashes removed after trimming") << header + "01/15/2024,\" -- Shop -- \",-1.00\n"
                                                    << u" Shop "_s << qint64(-100);
-    QTest::newRow("too large an amount is none") << header + "01/15/2024,Shop,99999999999999999\n"
-                                                 << u"Shop"_s << qint64(0);
+    QTest::newRow("line break in a quoted field")
+        << header + "01/15/2024,\"Grocer\r\n  on Main\",-1.00\n"
+        << u"Grocer on Main"_s << qint64(-100);
+    QTest::newRow("quoted line break then a quoted thousands comma")
+        << header + "01/15/2024,\"A\nB\",\"1,500.00\"\n"
+        << u"A B"_s << qint64(150000);
+    QTest::newRow("empty amount cell is 0") << header + "01/15/2024,Shop,\n"
+                                            << u"Shop"_s << qint64(0);
 }
 
 void Test_tst_xcsvreader::fields()
@@ -296,14 +306,24 @@ void Test_tst_xcsvreader::sizeLimit_data()
     QTest::addColumn<QByteArray>("lead");    // before the pattern
     QTest::addColumn<qint64>("extra");       // bytes beyond the limit
     QTest::addColumn<int>("lines");
+    QTest::addColumn<qint64>("payee"); // the first line's payee's length, -1: the rest of the file
 
-    QTest::newRow("a row of commas") << QByteArray(",") << QByteArray() << qint64(0) << 0;
-    QTest::newRow("a row of short fields") << QByteArray("a,") << QByteArray() << qint64(0) << 0;
-    QTest::newRow("DATE cells") << QByteArray("DATE,DATE,DATE\n") << QByteArray() << qint64(0) << 0;
+    QTest::newRow("a row of commas")
+        << QByteArray(",") << QByteArray() << qint64(0) << 0 << qint64(0);
+    QTest::newRow("a row of short fields")
+        << QByteArray("a,") << QByteArray() << qint64(0) << 0 << qint64(0);
+    QTest::newRow("DATE cells") << QByteArray("DATE,DATE,DATE\n") << QByteArray() << qint64(0) << 0
+                                << qint64(0);
     QTest::newRow("one huge field")
-        << QByteArray("x") << QByteArray("01/15/2024,Shop,") << qint64(0) << 1;
+        << QByteArray("x") << QByteArray("01/15/2024,-1.00,") << qint64(0) << 1 << qint64(-1);
     QTest::newRow("one byte too many")
-        << QByteArray("x") << QByteArray("01/15/2024,Shop,") << qint64(1) << 0;
+        << QByteArray("x") << QByteArray("01/15/2024,-1.00,") << qint64(1) << 0 << qint64(0);
+    // The field ends MaxQuoted characters after its quote, at a line break; the lines after it
+    // are rows of their own again.
+    QTest::newRow("a quote never closed") << QByteArray("x\n") << QByteArray("01/15/2024,-1.00,\"")
+                                          << qint64(0) << 1 << qint64(XCSVReader::MaxQuoted - 1);
+    QTest::newRow("quotes that close on the next line make one row")
+        << QByteArray("\"a\n\",") << QByteArray("01/15/2024,-1.00,") << qint64(0) << 1 << qint64(1);
 }
 
 void Test_tst_xcsvreader::sizeLimit()
@@ -312,6 +332,7 @@ void Test_tst_xcsvreader::sizeLimit()
     QFETCH(QByteArray, lead);
     QFETCH(qint64, extra);
     QFETCH(int, lines);
+    QFETCH(qint64, payee);
     const qint64 size = XStatementText::MaxFileBytes + extra;
     QByteArray bytes = lead + pattern.repeated((size - lead.size()) / pattern.size());
     bytes += QByteArray(size - bytes.size(), 'x');
@@ -325,8 +346,205 @@ void Test_tst_xcsvreader::sizeLimit()
     const std::vector<XImportItem> read = XCSVReader().parse(path, false, today);
     QCOMPARE(int(read.size()), lines);
     if (lines == 1)
-        QCOMPARE(read[0].payee.size(), size - lead.size());
+        QCOMPARE(read[0].payee.size(), payee < 0 ? size - lead.size() : payee);
     QFile::remove(path);
+}
+
+// Layouts banks write, each with what a person reads in it (a line per statement line as the
+// corpus dumps it: date | check number | payee | memo | amount).
+void Test_tst_xcsvreader::layouts_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QString>("lines");
+
+    // Separate debit and credit columns: credit less debit, signs ignored, empty cells 0.
+    QTest::newRow("withdrawals and deposits, any letter case")
+        << QByteArray("date,description,WITHDRAWALS,deposits\n"
+                      "01/15/2024,Coffee,4.50,\n01/16/2024,Payroll,,1500.00\n")
+        << u"2024-01-15 |  | Coffee |  | -4.50\n2024-01-16 |  | Payroll |  | 1500.00\n"_s;
+    QTest::newRow("debits and credits written with signs")
+        << QByteArray("Date,Description,Debits,Credits\n"
+                      "01/15/2024,Coffee,-4.50,\n01/16/2024,Refund,,-3.00\n")
+        << u"2024-01-15 |  | Coffee |  | -4.50\n2024-01-16 |  | Refund |  | 3.00\n"_s;
+    QTest::newRow("credit before debit, an Amount column too")
+        << QByteArray("Date,Description,Deposit,Amount,Withdrawal\n"
+                      "01/15/2024,Coffee,,99.99,4.50\n")
+        << u"2024-01-15 |  | Coffee |  | -4.50\n"_s;
+    QTest::newRow("a debit column alone reads as before")
+        << QByteArray("Date,Description,Debit\n01/15/2024,Coffee,4.50\n")
+        << u"2024-01-15 |  | Coffee |  | 4.50\n"_s;
+    QTest::newRow("debit and credit as words of a header-less file are no header")
+        << QByteArray("01/15/2024,Debit,Credit,-4.50\n01/16/2024,Debit,Credit,-1.00\n")
+        << u"2024-01-15 |  | Debit |  | -4.50\n2024-01-16 |  | Debit |  | -1.00\n"_s;
+
+    // Balances and card or account numbers are never amounts, nor check numbers.
+    QTest::newRow("amount, then balance")
+        << QByteArray("Date,Description,Amount,Balance\n01/15/2024,Coffee,-4.50,995.50\n")
+        << u"2024-01-15 |  | Coffee |  | -4.50\n"_s;
+    QTest::newRow("an unnamed amount before an available balance")
+        << QByteArray("Date,Description,Value,Available Balance\n"
+                      "01/15/2024,Coffee,-4.50,995.50\n")
+        << u"2024-01-15 |  | Coffee |  | -4.50\n"_s;
+    QTest::newRow("ledger balance alone")
+        << QByteArray("Date,Description,Ledger Balance\n01/15/2024,Coffee,995.50\n")
+        << u"(no lines)\n"_s;
+    QTest::newRow("account number alone")
+        << QByteArray("Date,Description,Account Number\n01/15/2024,Coffee,4412\n")
+        << u"(no lines)\n"_s;
+    QTest::newRow("card number beside the amount")
+        << QByteArray("Date,Card Number,Amount,Description\n01/15/2024,4412,-4.50,Coffee\n")
+        << u"2024-01-15 |  | Coffee |  | -4.50\n"_s;
+    QTest::newRow("a header-less balance column reads as before")
+        << QByteArray("01/15/2024,Coffee,995.50\n") << u"2024-01-15 |  | Coffee |  | 995.50\n"_s;
+
+    // A type column beside an Amount column gives the sign.
+    QTest::newRow("DR/CR column")
+        << QByteArray("Date,Description,Amount,DR/CR\n"
+                      "01/15/2024,Coffee,4.50,DR\n01/16/2024,Payroll,-1500.00,CR\n")
+        << u"2024-01-15 |  | Coffee |  | -4.50\n2024-01-16 |  | Payroll |  | 1500.00\n"_s;
+    QTest::newRow("Debit/Credit column before the amount")
+        << QByteArray("Date,Debit/Credit,Description,Amount\n"
+                      "01/15/2024,d,Coffee,4.50\n01/16/2024,c,Payroll,1500.00\n")
+        << u"2024-01-15 |  | Coffee |  | -4.50\n2024-01-16 |  | Payroll |  | 1500.00\n"_s;
+    QTest::newRow("type words that are neither keep the sign")
+        << QByteArray("Date,Description,Amount,Type\n01/15/2024,Coffee,-4.50,POS\n"
+                      "01/16/2024,Payroll,1500.00,ACH\n")
+        << u"2024-01-15 |  | Coffee |  | -4.50\n2024-01-16 |  | Payroll |  | 1500.00\n"_s;
+    QTest::newRow("a type column without an Amount column changes nothing")
+        << QByteArray("Date,Description,Value,Type\n01/15/2024,Coffee,4.50,DEBIT\n")
+        << u"2024-01-15 |  | Coffee |  | 4.50\n"_s;
+
+    // A column headed with a role's word keeps it.
+    QTest::newRow("short memos stay memos")
+        << QByteArray("Date,Description,Amount,Memo\n01/15/2024,Coffee House,-4.50,Card 4412\n")
+        << u"2024-01-15 |  | Coffee House | Card 4412 | -4.50\n"_s;
+    QTest::newRow("memos longer than payees stay memos")
+        << QByteArray("Date,Memo,Description,Amount\n"
+                      "01/15/2024,A long note about the purchase,Coffee,-4.50\n")
+        << u"2024-01-15 |  | Coffee | A long note about the purchase | -4.50\n"_s;
+    for (const char* word :
+         {"Check Number", "CheckNumber", "Check No.", "Check #", "Number", "num"}) {
+        QTest::addRow("code headed %s", word)
+            << QByteArray("Date,Description,Memo," + QByteArray(word) +
+                          ",Amount\n01/15/2024,Landlord,Rent,1042,-900.00\n"
+                          "01/16/2024,Coffee,Card 12,,-4.50\n")
+            << u"2024-01-15 | 1042 | Landlord | Rent | -900.00\n"
+               u"2024-01-16 |  | Coffee | Card 12 | -4.50\n"_s;
+    }
+    QTest::newRow("headers above the header row are no header")
+        << QByteArray("Account,Checking,Memo\nDate,Description,Amount\n"
+                      "01/15/2024,Coffee,-4.50\n")
+        << u"2024-01-15 |  | Coffee |  | -4.50\n"_s;
+
+    // CHECK as a whole word.
+    QTest::newRow("card purchase is no check")
+        << QByteArray("Date,Description,Amount\n01/15/2024,CHECKCARD 0115 STARBUCKS,-4.50\n")
+        << u"2024-01-15 |  | CHECKCARD 0115 STARBUCKS |  | -4.50\n"_s;
+    QTest::newRow("the number after the word")
+        << QByteArray("Date,Description,Amount\n01/15/2024,12 MAIN ST CHECK 1234,-4.50\n")
+        << u"2024-01-15 | 1234 | 12 MAIN ST CHECK 1234 |  | -4.50\n"_s;
+}
+
+void Test_tst_xcsvreader::layouts()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(QString, lines);
+    QCOMPARE(statementcorpus::dump(read(csv)), lines);
+}
+
+void Test_tst_xcsvreader::leftOut_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QList<int>>("leftOut"); // dates, amounts, no amount column
+
+    const QByteArray header = "Date,Description,Amount\n";
+    QTest::newRow("nothing left out") << header + "01/15/2024,Coffee,-4.50\n"
+                                      << 1 << QList<int>{0, 0, 0};
+    QTest::newRow("day first in a month-first file")
+        << header + "01/15/2024,Coffee,-4.50\n13/01/2024,Tea,-3.00\n"
+        << 1 << QList<int>{1, 0, 0};
+    QTest::newRow("a date that is no date")
+        << header + "01/15/2024,Coffee,-4.50\nyesterday,Tea,-3.00\n"
+        << 1 << QList<int>{1, 0, 0};
+    QTest::newRow("a row without a date") << header + "01/15/2024,Coffee,-4.50\n,Pending,-3.00\n"
+                                          << 1 << QList<int>{1, 0, 0};
+    QTest::newRow("unreadable amounts")
+        << header + "01/15/2024,A,12.50-\n01/15/2024,B,12.50 DR\n01/15/2024,C,\"1 234,56\"\n"
+                    "01/15/2024,D,\xe2\x88\x92"
+                    "4.50\n01/15/2024,E,-1.00\n"
+        << 1 << QList<int>{0, 4, 0};
+    QTest::newRow("an amount too large for the store")
+        << header + "01/15/2024,Coffee,99999999999999999\n"
+        << 0 << QList<int>{0, 1, 0};
+    QTest::newRow("an arithmetic loop") << header + "01/15/2024,Coffee,while(true){1}\n"
+                                        << 0 << QList<int>{0, 1, 0};
+    QTest::newRow("unreadable debit")
+        << QByteArray("Date,Description,Debit,Credit\n01/15/2024,Coffee,4.50-,\n") << 0
+        << QList<int>{0, 1, 0};
+    QTest::newRow("only a balance column")
+        << QByteArray("Date,Description,Balance\n01/15/2024,A,1.00\n01/16/2024,B,2.00\n") << 0
+        << QList<int>{0, 0, 2};
+    QTest::newRow("lines above the first dated row are not counted")
+        << "Statement of,Checking,2024\n" + header + "01/15/2024,Coffee,-4.50\n"
+        << 1 << QList<int>{0, 0, 0};
+    QTest::newRow("a header repeated further down is not counted")
+        << header + "01/15/2024,Coffee,-4.50\n" + header + "01/16/2024,Tea,-3.00\n"
+        << 2 << QList<int>{0, 0, 0};
+    QTest::newRow("empty rows are not counted") << header + "01/15/2024,Coffee,-4.50\n,,\n"
+                                                << 1 << QList<int>{0, 0, 0};
+    QTest::newRow("a totals row is counted") << header + "01/15/2024,Coffee,-4.50\nTotal,,-4.50\n"
+                                             << 1 << QList<int>{1, 0, 0};
+    QTest::newRow("malformed file gives nothing")
+        << header + "01/15/2024,Coffee,-4.50,extra\n13/01/2024,Tea,-3.00\n"
+        << 0 << QList<int>{0, 0, 0};
+}
+
+void Test_tst_xcsvreader::leftOut()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(int, lines);
+    QFETCH(QList<int>, leftOut);
+    XLeftOut left;
+    left.dates = -1;
+    const std::vector<XImportItem> read = XCSVReader().parseBytes(csv, false, today, &left);
+    QCOMPARE(int(read.size()), lines);
+    QCOMPARE((QList<int>{left.dates, left.amounts, left.noAmountColumn}), leftOut);
+}
+
+void Test_tst_xcsvreader::datesReadAlikeInEveryLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("dayFirst");
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<int>("leftOut");
+
+    for (const QString& locale : {u"en_US"_s, u"en_GB"_s, u"de_DE"_s, u"fr_FR"_s}) {
+        const QByteArray l = locale.toLatin1();
+        QTest::addRow("%s, month first", l.constData())
+            << locale << false << u"2024-03-01 |  | Coffee |  | -4.50\n"_s << 1;
+        QTest::addRow("%s, day first", l.constData())
+            << locale << true
+            << u"2024-01-03 |  | Coffee |  | -4.50\n2024-01-13 |  | Tea |  | -3.00\n"_s << 0;
+    }
+}
+
+// 03/01 and 13/01 in one file: never read one way and the other another way, whatever the
+// system's locale; a date that does not read in the chosen order is left out and counted.
+void Test_tst_xcsvreader::datesReadAlikeInEveryLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(bool, dayFirst);
+    QFETCH(QString, lines);
+    QFETCH(int, leftOut);
+    QLocale::setDefault(QLocale(locale));
+    XLeftOut left;
+    const std::vector<XImportItem> got = XCSVReader().parseBytes(
+        "Date,Description,Amount\n03/01/2024,Coffee,-4.50\n13/01/2024,Tea,-3.00\n", dayFirst, today,
+        &left);
+    QLocale::setDefault(QLocale(u"en_US"_s));
+    QCOMPARE(statementcorpus::dump(got), lines);
+    QCOMPARE(left.dates, leftOut);
 }
 
 QTEST_GUILESS_MAIN(Test_tst_xcsvreader)

@@ -89,6 +89,13 @@ private slots:
     void dayFirstOption();
     void refusalShownAsAProblem();
     void runnerReplacesTheImport();
+    void withdrawalDepositAndBalanceColumns();
+    void typedCoffeeIsConfirmed_data();
+    void typedCoffeeIsConfirmed();
+    void overlappingStatementRepeatingAnAmount_data();
+    void overlappingStatementRepeatingAnAmount();
+    void saysWhatWasLeftOut_data();
+    void saysWhatWasLeftOut();
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -416,6 +423,218 @@ void Test_tst_ximport::runnerReplacesTheImport()
     QVERIFY(bool(XImport::setRunner({})));
     QCOMPARE(handed, QStringList{u"x.csv"_s});
     QVERIFY(script.boxes.isEmpty());
+}
+
+// A checking-account export with separate withdrawal and deposit columns and a running
+// balance: the account moves as the statement does, not by the balances.
+void Test_tst_ximport::withdrawalDepositAndBalanceColumns()
+{
+    ImportWindow w;
+    ScriptedPrompter script;
+    DialogScript dialogs;
+    dialogs.install();
+    const QByteArray csv =
+        "Date,Status,Type,CheckNumber,Description,Withdrawal,Deposit,RunningBalance\r\n"
+        "03/02/2024,Posted,DEBIT,,CHECKCARD 0115 STARBUCKS,4.50,,3945.65\r\n"
+        "03/03/2024,Posted,CHECK,1043,CHECK 1043,120.00,,3825.65\r\n"
+        "03/04/2024,Posted,CREDIT,,PAYROLL ACME CORP,,1500.00,5325.65\r\n"
+        "03/05/2024,Posted,DEBIT,,ELECTRIC COMPANY,90.77,,5234.88\r\n"
+        "03/06/2024,Posted,ACH,,TRANSFER TO SAVINGS,1500.00,,3734.88\r\n";
+    // The coffee as typed, without a number: the card purchase confirms it.
+    XTemplate coffee;
+    coffee.type = XTemplateType::Simple;
+    coffee.account = w.checking;
+    coffee.envelope = w.dining;
+    coffee.date = QDate(2024, 3, 2);
+    coffee.payee = u"Starbucks"_s;
+    coffee.amount = KvDecimal::fromCount(-450);
+    const int typed = w.data().xManager.createXItem(coffee).getXid();
+    const int before = w.data().xManager.getCount();
+
+    XImport::import(write(u"checking.csv"_s, csv));
+    QVERIFY(script.boxes.isEmpty());
+    QCOMPARE(w.data().accountList.getAccountById(w.checking)->getBalance().count(), qint64(-21527));
+    QCOMPARE(int(w.data().xManager.getXData(typed).accountStatus), 2);
+    QCOMPARE(w.data().xManager.getCount(), before + 4);
+    QCOMPARE(w.data().xManager.getXData(before).getCode(), u"1043"_s);
+}
+
+void Test_tst_ximport::typedCoffeeIsConfirmed_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("csv: a short memo under its header")
+        << u"coffee.csv"_s
+        << QByteArray("Date,Description,Memo,Amount\n03/08/2024,STARBUCKS,Card 4412,-4.50\n");
+    QTest::newRow("csv: a card purchase")
+        << u"coffee.csv"_s
+        << QByteArray("Date,Description,Amount\n03/08/2024,CHECKCARD 0115 STARBUCKS,-4.50\n");
+    QTest::newRow("csv: a memo over two lines")
+        << u"coffee.csv"_s
+        << QByteArray("Date,Description,Memo,Amount\n03/08/2024,STARBUCKS,\"Card\n1234\",-4.50\n");
+    QTest::newRow("qif: a card purchase")
+        << u"coffee.qif"_s
+        << QByteArray("!Type:Bank\nD03/08/2024\nT-4.50\nPCHECKCARD 0115 STARBUCKS\n^\n");
+}
+
+// A coffee typed without a check number is confirmed by the bank's line of it, not doubled by
+// a check number the line does not have.
+void Test_tst_ximport::typedCoffeeIsConfirmed()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    ImportWindow w;
+    ScriptedPrompter script;
+    DialogScript dialogs;
+    dialogs.install();
+    XTemplate coffee;
+    coffee.type = XTemplateType::Simple;
+    coffee.account = w.checking;
+    coffee.envelope = w.dining;
+    coffee.date = QDate(2024, 3, 8);
+    coffee.payee = u"Starbucks"_s;
+    coffee.amount = KvDecimal::fromCount(-450);
+    const int typed = w.data().xManager.createXItem(coffee).getXid();
+    const int count = w.data().xManager.getCount();
+
+    XImport::import(write(name, bytes));
+    QVERIFY(script.boxes.isEmpty());
+    QCOMPARE(w.data().xManager.getCount(), count);
+    QCOMPARE(int(w.data().xManager.getXData(typed).accountStatus), 2);
+    QCOMPARE(w.data().accountList.getAccountById(w.checking)->getBalance().count(), qint64(-450));
+}
+
+void Test_tst_ximport::overlappingStatementRepeatingAnAmount_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::newRow("csv") << u"coffee.csv"_s
+                         << QByteArray("Date,Description,Amount\n03/10/2024,COFFEE,-4.50\n"
+                                       "03/12/2024,COFFEE,-4.50\n03/13/2024,PAYROLL,1500.00\n")
+                         << QByteArray("Date,Description,Amount\n03/13/2024,PAYROLL,1500.00\n"
+                                       "03/15/2024,COFFEE,-4.50\n03/15/2024,COFFEE,-4.50\n");
+    QTest::newRow("qif") << u"coffee.qif"_s
+                         << QByteArray("!Type:Bank\nD03/10/2024\nT-4.50\nPCOFFEE\n^\n"
+                                       "D03/12/2024\nT-4.50\nPCOFFEE\n^\n"
+                                       "D03/13/2024\nT1500.00\nPPAYROLL\n^\n")
+                         << QByteArray("!Type:Bank\nD03/13/2024\nT1500.00\nPPAYROLL\n^\n"
+                                       "D03/15/2024\nT-4.50\nPCOFFEE\n^\n"
+                                       "D03/15/2024\nT-4.50\nPCOFFEE\n^\n");
+}
+
+// The second statement overlaps the first by a day and has two more coffees of the same
+// amount: they are new, not the coffees the first statement already confirmed.
+void Test_tst_ximport::overlappingStatementRepeatingAnAmount()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    ImportWindow w;
+    ScriptedPrompter script;
+    DialogScript dialogs;
+    dialogs.install();
+    const Account& checking = *w.data().accountList.getAccountById(w.checking);
+
+    XImport::import(write(name, first));
+    QCOMPARE(checking.getBalance().count(), qint64(150000 - 900));
+    const int count = w.data().xManager.getCount();
+
+    XImport::import(write(name, second));
+    QVERIFY(script.boxes.isEmpty());
+    QCOMPARE(dialogs.notices.size(), 2);
+    QCOMPARE(w.data().xManager.getCount(), count + 2);
+    QCOMPARE(checking.getBalance().count(), qint64(150000 - 1800));
+    QCOMPARE(w.data().xManager.getXData(count).date.toDate(), QDate(2024, 3, 15));
+
+    // The same statement once more brings nothing.
+    XImport::import(write(name, second));
+    QCOMPARE(script.titles(), QStringList{u"Importing"_s});
+    QCOMPARE(checking.getBalance().count(), qint64(150000 - 1800));
+}
+
+void Test_tst_ximport::saysWhatWasLeftOut_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("dayFirst");
+    QTest::addColumn<int>("created");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text"); // %1: the file's path
+
+    const QString monthFirstHint =
+        u"If the file writes the day first, tick \"Use dd/mm/yyyy Date Format\" on the "
+        u"Advanced tab and import the file again."_s;
+    QTest::newRow("csv: a date and two amounts")
+        << u"left.csv"_s
+        << QByteArray("Date,Description,Amount\n03/08/2024,COFFEE,-4.50\n"
+                      "13/03/2024,TEA,-3.00\n03/09/2024,FEE,2.00-\n03/10/2024,TAX,\"1 234,56\"\n")
+        << false << 1 << u"Importing File"_s
+        << u"3 lines of the file \"%1\" were left out:\n\n"
+           u"- 1 line without a date that reads as month/day/year. "_s +
+               monthFirstHint + u"\n- 2 lines with an amount that could not be read."_s;
+    QTest::newRow("csv, day first: a date in neither order")
+        << u"left.csv"_s
+        << QByteArray("Date,Description,Amount\n08/03/2024,COFFEE,-4.50\n31/02/2024,TEA,-3.00\n")
+        << true << 1 << u"Importing File"_s
+        << u"1 line of the file \"%1\" was left out:\n\n"
+           u"- 1 line without a date that reads as day/month/year. If the file writes the "
+           u"month first, untick \"Use dd/mm/yyyy Date Format\" on the Advanced tab and import "
+           u"the file again."_s;
+    QTest::newRow("qif: a blank line after a record ends only the record")
+        << u"left.qif"_s
+        << QByteArray("!Type:Bank\nD03/08/2024\nT-4.50\nPCOFFEE\n^\n\nD03/09/2024\nT-1.00\n"
+                      "PTEA\n^\nD03/10/2024\nT2.00-\nPFEE\n^\n")
+        << false << 2 << u"Importing File"_s
+        << u"1 line of the file \"%1\" was left out:\n\n"
+           u"- 1 line with an amount that could not be read."_s;
+    QTest::newRow("ofx: no hint about the day-first option")
+        << u"left.ofx"_s
+        << QByteArray("<OFX><STMTTRN><DTPOSTED>20240308<TRNAMT>-4.50<NAME>COFFEE</STMTTRN>"
+                      "<STMTTRN><DTPOSTED>NOT A DATE<TRNAMT>-1.00<NAME>TEA</STMTTRN></OFX>")
+        << false << 1 << u"Importing File"_s
+        << u"1 line of the file \"%1\" was left out:\n\n"
+           u"- 1 line without a date that could be read."_s;
+    QTest::newRow("csv: only a balance column")
+        << u"balance.csv"_s
+        << QByteArray("Date,Description,Running Balance\n03/08/2024,COFFEE,995.50\n"
+                      "03/09/2024,TEA,992.50\n")
+        << false << 0 << u"Importing File"_s
+        << u"No valid transactions in File \"%1.\"\n\n2 lines of the file \"%1\" were left "
+           u"out:\n\n- 2 lines, because the file has no column of amounts (a balance, a card "
+           u"number or an account number is never taken as the amount)."_s;
+}
+
+// Every line of the file is imported or named in the message that ends the import, whatever
+// the system's locale.
+void Test_tst_ximport::saysWhatWasLeftOut()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, dayFirst);
+    QFETCH(int, created);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    for (const QString& locale : {u"en_US"_s, u"en_GB"_s}) {
+        QLocale::setDefault(QLocale(locale));
+        ImportWindow w;
+        ScriptedPrompter script;
+        DialogScript dialogs;
+        dialogs.set = [dayFirst](XImportDialog& d) {
+            d.checkboxReverseDates->setChecked(dayFirst);
+        };
+        dialogs.install();
+        const int before = w.data().xManager.getCount();
+        const QString path = write(name, bytes);
+        XImport::import(path);
+        QLocale::setDefault(QLocale(u"en_US"_s));
+        QCOMPARE(w.data().xManager.getCount(), before + created);
+        QCOMPARE(script.titles(), QStringList{title});
+        QCOMPARE(script.boxes.last().text, text.arg(QDir::toNativeSeparators(path)));
+        QCOMPARE(script.boxes.last().kind, Prompter::Kind::Information);
+        // The checkpoint notice comes first; the count of what was left out ends the import.
+        QCOMPARE(dialogs.notices.size(), created > 0 ? 1 : 0);
+    }
 }
 
 QTEST_MAIN(Test_tst_ximport)

@@ -116,9 +116,28 @@ void Test_tst_ximportmatch::score_data()
         << 1 << qint64(-1000) << 1 << QString() << NoPost << QString() << qint64(-1000) << QString()
         << shop << u"soon"_s << true << none << 0;
     const QString longPayee = QString(70, u'P');
-    QTest::newRow("a payee longer than a signature never equals it")
-        << 0 << qint64(-1000) << 2 << QString() << 0 << longPayee << qint64(-1000) << QString()
+    QTest::newRow("uncleared: a payee longer than a signature never equals it")
+        << 0 << qint64(-1000) << 1 << QString() << 0 << longPayee << qint64(-1000) << QString()
         << longPayee << five << true << none << 94;
+    // A record an import confirmed pairs only with its own line again.
+    QTest::newRow("imported: its own line with a payee longer than a signature")
+        << 0 << qint64(-1000) << 2 << QString() << 0 << longPayee << qint64(-1000) << QString()
+        << longPayee << five << true << none << 100;
+    QTest::newRow("imported: the same amount three days on")
+        << -3 << qint64(-1000) << 2 << QString() << -3 << shop << qint64(-1000) << QString() << shop
+        << five << true << none << 0;
+    QTest::newRow("imported: the same day, another payee")
+        << 0 << qint64(-1000) << 3 << QString() << 0 << shop << qint64(-1000) << QString()
+        << u"Cafe"_s << five << true << none << 0;
+    QTest::newRow("imported: posted the day before, typed on the line's day")
+        << 0 << qint64(-1000) << 2 << QString() << -1 << shop << qint64(-1000) << QString() << shop
+        << five << true << none << 0;
+    QTest::newRow("imported, numbered: the check number decides")
+        << -20 << qint64(-1000) << 3 << u"1042"_s << -20 << shop << qint64(-1000) << u"1042"_s
+        << u"Cafe"_s << five << true << none << 100;
+    QTest::newRow("cleared by hand: its date decides")
+        << -3 << qint64(-1000) << 3 << QString() << NoPost << QString() << qint64(-1000)
+        << QString() << shop << five << true << none << 91;
 }
 
 void Test_tst_ximportmatch::score()

@@ -137,19 +137,20 @@ void Test_tst_ximportrun::typedTransactionIsConfirmed()
     QCOMPARE(changed.count(), 1);
 }
 
+// A record cleared without a signature (no import confirmed it) still pairs by its date, and
+// the pairing leaves its posted date and signature as they were.
 void Test_tst_ximportrun::confirmedRecordKeepsItsPostingAndSignature()
 {
     ImportFixture f;
     const int xid =
-        f.record(f.checking, f.dining, day, -1000, 3, QString(), u"T"_s, day.addDays(-1), u"OLD"_s)
-            .getXid();
+        f.record(f.checking, f.dining, day, -1000, 3, QString(), u"T"_s, day.addDays(-1)).getXid();
     const XImportResult r = import(f, {line(day, -1000, u"NEW"_s)});
     QCOMPARE(r.paired, 1);
     QVERIFY(!r.changed);
     const XData& d = f.data(xid);
     QCOMPARE(int(d.accountStatus), 3);
     QCOMPARE(d.postDate.toDate(), day.addDays(-1));
-    QCOMPARE(d.getImportSignature(), u"OLD"_s);
+    QCOMPARE(d.getImportSignature(), QString());
     QVERIFY(d.importing);
 }
 

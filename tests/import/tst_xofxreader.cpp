@@ -33,6 +33,9 @@ private slots:
     void postedDate();
     void sizeLimit_data();
     void sizeLimit();
+    void declaredCharsetAgainstUtf8();
+    void leftOut_data();
+    void leftOut();
 
 private:
     QTemporaryDir m_dir;
@@ -166,6 +169,8 @@ void Test_tst_xofxreader::postedDate_data()
         QTest::addRow("%s: slashes read month first", l.constData())
             << locale << u"01/05/2024"_s << QDate(2024, 1, 5);
         QTest::addRow("%s: no date", l.constData()) << locale << u"2024"_s << QDate();
+        QTest::addRow("%s: day first is no date", l.constData())
+            << locale << u"13/01/2024"_s << QDate();
     }
 }
 
@@ -208,6 +213,58 @@ void Test_tst_xofxreader::sizeLimit()
     bytes.clear();
     QCOMPARE(int(XOFXReader::parse(path, today).size()), lines);
     QFile::remove(path);
+}
+
+// The same statement declaring Windows-1252, once in its bytes and once converted to UTF-8 with
+// the header left as it was, reads the same.
+void Test_tst_xofxreader::declaredCharsetAgainstUtf8()
+{
+    const QByteArray head = "OFXHEADER:100\nDATA:OFXSGML\nCHARSET:1252\n\n<OFX>";
+    const QString name = u"Caf\u00e9 \u20ac"_s;
+    const auto read = [&head](const QByteArray& nameBytes) {
+        const std::vector<XImportItem> lines = XOFXReader::parseBytes(
+            head + "<STMTTRN><DTPOSTED>20240115<TRNAMT>-1<NAME>" + nameBytes + "</STMTTRN>", today);
+        return lines.size() == 1 ? lines.front().payee : QString();
+    };
+    QCOMPARE(read("Caf\xe9 \x80"), name);
+    QCOMPARE(read(name.toUtf8()), name);
+    // ASCII alone is the same in both.
+    QCOMPARE(read("Cafe"), u"Cafe"_s);
+}
+
+void Test_tst_xofxreader::leftOut_data()
+{
+    QTest::addColumn<QByteArray>("ofx");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QList<int>>("leftOut"); // dates, amounts
+
+    const QByteArray good = "<STMTTRN><DTPOSTED>20240115<TRNAMT>-1.00<NAME>A</STMTTRN>";
+    QTest::newRow("nothing left out") << good << 1 << QList<int>{0, 0};
+    QTest::newRow("no posting date")
+        << good + "<STMTTRN><TRNAMT>-1.00<NAME>B</STMTTRN>" << 1 << QList<int>{1, 0};
+    QTest::newRow("an unreadable posting date")
+        << good + "<STMTTRN><DTPOSTED>yesterday<TRNAMT>-1.00</STMTTRN>" << 1 << QList<int>{1, 0};
+    QTest::newRow("an unreadable amount")
+        << good + "<STMTTRN><DTPOSTED>20240116<TRNAMT>1.00 DR</STMTTRN>" << 1 << QList<int>{0, 1};
+    QTest::newRow("no amount tag is 0")
+        << good + "<STMTTRN><DTPOSTED>20240116<NAME>B</STMTTRN>" << 2 << QList<int>{0, 0};
+    QTest::newRow("an empty amount is 0")
+        << good + "<STMTTRN><DTPOSTED>20240116<TRNAMT> </TRNAMT></STMTTRN>" << 2
+        << QList<int>{0, 0};
+    QTest::newRow("outside the blocks nothing counts")
+        << "<OFX>junk</OFX>" + good << 1 << QList<int>{0, 0};
+}
+
+void Test_tst_xofxreader::leftOut()
+{
+    QFETCH(QByteArray, ofx);
+    QFETCH(int, lines);
+    QFETCH(QList<int>, leftOut);
+    XLeftOut left;
+    left.dates = -1;
+    const std::vector<XImportItem> read = XOFXReader::parseBytes(ofx, today, &left);
+    QCOMPARE(int(read.size()), lines);
+    QCOMPARE((QList<int>{left.dates, left.amounts}), leftOut);
 }
 
 QTEST_GUILESS_MAIN(Test_tst_xofxreader)

@@ -31,6 +31,8 @@ private slots:
     void dates();
     void sizeLimit_data();
     void sizeLimit();
+    void leftOut_data();
+    void leftOut();
 
 private:
     QTemporaryDir m_dir;
@@ -85,7 +87,6 @@ void Test_tst_xqifreader::amounts_data()
     QTest::newRow("parentheses with currency") << QByteArray("T($1,234.56)") << qint64(-123456);
     QTest::newRow("words drop out") << QByteArray("T12.50 EUR") << qint64(1250);
     QTest::newRow("letters of a loop drop out") << QByteArray("Twhile(true){1}") << qint64(100);
-    QTest::newRow("not storable") << QByteArray("T99999999999999999") << qint64(0);
 }
 
 void Test_tst_xqifreader::amounts()
@@ -113,6 +114,12 @@ void Test_tst_xqifreader::checkNumbers_data()
     QTest::newRow("payee without check") << QByteArray("PShop 24\n") << QString();
     QTest::newRow("N after M replaces") << QByteArray("MCheck 7\nN8\n") << u"8"_s;
     QTest::newRow("M after N keeps N") << QByteArray("N8\nMCheck 7\n") << u"8"_s;
+    QTest::newRow("card purchase is no check")
+        << QByteArray("PCHECKCARD 0115 STARBUCKS\n") << QString();
+    QTest::newRow("pay check is no check") << QByteArray("PPAYCHECK 0301\n") << QString();
+    QTest::newRow("digits before the word do not count")
+        << QByteArray("P12 Main St Check 5\n") << u"5"_s;
+    QTest::newRow("a payee starting with the word") << QByteArray("PCheck 88\n") << u"88"_s;
 }
 
 void Test_tst_xqifreader::checkNumbers()
@@ -140,11 +147,28 @@ void Test_tst_xqifreader::dates_data()
             << locale << QByteArray("02/01/2024") << true << QDate(2024, 1, 2);
         QTest::addRow("%s: day first, no swapped date", l.constData())
             << locale << QByteArray("01/13/2024") << true << QDate(2024, 1, 13);
+        // The locale's own formats are never tried.
+        QTest::addRow("%s: month first, thirteenth month", l.constData())
+            << locale << QByteArray("13/01/2024") << false << QDate();
+        QTest::addRow("%s: apostrophe year", l.constData())
+            << locale << QByteArray("1/17'24") << false << QDate(2024, 1, 17);
+        QTest::addRow("%s: apostrophe year, day first", l.constData())
+            << locale << QByteArray("17/1'24") << true << QDate(2024, 1, 17);
     }
-    // A date no month-first form reads goes on to the locale's own formats; in the C-like
-    // en_US ones it is none.
-    QTest::newRow("en_US: month first, thirteenth month")
-        << u"en_US"_s << QByteArray("13/01/2024") << false << QDate();
+    QTest::newRow("blank-padded parts")
+        << u"en_US"_s << QByteArray(" 1/ 5/24") << false << QDate(2024, 1, 5);
+    QTest::newRow("blank-padded apostrophe year")
+        << u"en_US"_s << QByteArray("1/ 5' 4") << false << QDate(2004, 1, 5);
+    QTest::newRow("apostrophe year of two digits is 2000 and them")
+        << u"en_US"_s << QByteArray("12/31'99") << false << QDate(2099, 12, 31);
+    QTest::newRow("apostrophe without a year")
+        << u"en_US"_s << QByteArray("1/17'") << false << QDate();
+    QTest::newRow("apostrophe with three digits")
+        << u"en_US"_s << QByteArray("1/17'024") << false << QDate();
+    QTest::newRow("month name keeps its blanks")
+        << u"en_US"_s << QByteArray("15 Jan 2024") << false << QDate(2024, 1, 15);
+    QTest::newRow("four-digit year unchanged")
+        << u"en_US"_s << QByteArray("01/17/2024") << false << QDate(2024, 1, 17);
 }
 
 void Test_tst_xqifreader::dates()
@@ -186,6 +210,49 @@ void Test_tst_xqifreader::sizeLimit()
     bytes.clear();
     QCOMPARE(int(XQIFReader::parse(path, false, today).size()), lines);
     QFile::remove(path);
+}
+
+void Test_tst_xqifreader::leftOut_data()
+{
+    QTest::addColumn<QByteArray>("qif");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QList<int>>("leftOut"); // dates, amounts
+
+    const QByteArray good = "D01/15/2024\nT-1.00\nPShop\n^\n";
+    QTest::newRow("nothing left out") << "!Type:Bank\n" + good << 1 << QList<int>{0, 0};
+    QTest::newRow("day first in a month-first file")
+        << "!Type:Bank\n" + good + "D13/01/2024\nT-1.00\n^\n"
+        << 1 << QList<int>{1, 0};
+    QTest::newRow("no D line") << good + "T-1.00\nPShop\n^\n" << 1 << QList<int>{1, 0};
+    QTest::newRow("no T line") << good + "D01/16/2024\nPShop\n^\n" << 1 << QList<int>{0, 1};
+    QTest::newRow("trailing minus") << good + "D01/16/2024\nT4.50-\n^\n" << 1 << QList<int>{0, 1};
+    QTest::newRow("minus sign U+2212, not taken as a deposit")
+        << good + "D01/16/2024\nT\xe2\x88\x92"
+                  "4.50\n^\n"
+        << 1 << QList<int>{0, 1};
+    QTest::newRow("too large for the store") << good + "D01/16/2024\nT99999999999999999\n^\n"
+                                             << 1 << QList<int>{0, 1};
+    QTest::newRow("no digits") << good + "D01/16/2024\nTnone\n^\n" << 1 << QList<int>{0, 1};
+    QTest::newRow("a later account block is not counted")
+        << good + "!Account\nNSavings\nTBank\n^\n!Type:Bank\n" + good << 2 << QList<int>{0, 0};
+    QTest::newRow("records of other lines are not counted") << good + "PJust a Payee\n^\n^\n"
+                                                            << 1 << QList<int>{0, 0};
+    QTest::newRow("blank lines between records end nothing")
+        << "!Type:Bank\n\n" + good + "\n\n" + good + "\n"
+        << 2 << QList<int>{0, 0};
+}
+
+void Test_tst_xqifreader::leftOut()
+{
+    QFETCH(QByteArray, qif);
+    QFETCH(int, lines);
+    QFETCH(QList<int>, leftOut);
+    XLeftOut left;
+    left.dates = -1;
+    const std::vector<XImportItem> read = XQIFReader::parseBytes(qif, false, today, &left);
+    QCOMPARE(int(read.size()), lines);
+    QCOMPARE((QList<int>{left.dates, left.amounts}), leftOut);
+    QCOMPARE(left.noAmountColumn, 0);
 }
 
 QTEST_GUILESS_MAIN(Test_tst_xqifreader)

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
+#include <optional>
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -26,15 +28,24 @@ private slots:
     void readFileTakesRegularFilesUpToTheLimit();
     void xmlDecodeOrder_data();
     void xmlDecodeOrder();
+    void afterCheckWord_data();
+    void afterCheckWord();
 
 private:
     QTemporaryDir m_dir;
 };
 
+namespace {
+
+// The cents of a text readAmount refuses.
+constexpr qint64 NoAmount = std::numeric_limits<qint64>::min();
+
+} // namespace
+
 void Test_tst_xstatementtext::readAmount_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<qint64>("cents");
+    QTest::addColumn<qint64>("cents"); // NoAmount: refused
 
     QTest::newRow("plain") << u"-4.50"_s << qint64(-450);
     QTest::newRow("blanks around") << u"  12.5 "_s << qint64(1250);
@@ -55,22 +66,29 @@ void Test_tst_xstatementtext::readAmount_data()
     QTest::newRow("two commas are thousands") << u"1,234,56"_s << qint64(12345600);
     QTest::newRow("arithmetic") << u"=2*3.5"_s << qint64(700);
     QTest::newRow("three decimals rounded as typed") << u"12.345"_s << qint64(1235);
-    QTest::newRow("a loop is no amount") << u"while(true){1}"_s << qint64(0);
-    QTest::newRow("words") << u"twelve"_s << qint64(0);
-    QTest::newRow("empty") << QString() << qint64(0);
+    QTest::newRow("zero written as such") << u"0.00"_s << qint64(0);
+    QTest::newRow("arithmetic giving zero") << u"1-1"_s << qint64(0);
+    QTest::newRow("a loop is no amount") << u"while(true){1}"_s << NoAmount;
+    QTest::newRow("words") << u"twelve"_s << NoAmount;
+    QTest::newRow("empty") << QString() << NoAmount;
+    QTest::newRow("trailing minus") << u"12.50-"_s << NoAmount;
+    QTest::newRow("DR after the number") << u"12.50 DR"_s << NoAmount;
+    QTest::newRow("blank grouping with a decimal comma") << u"1 234,56"_s << NoAmount;
+    QTest::newRow("minus sign U+2212") << u"\u22124.50"_s << NoAmount;
     QTest::newRow("largest storable") << u"9999999999999.99"_s << qint64(999999999999999);
     QTest::newRow("largest storable, negative")
         << u"-9999999999999.99"_s << qint64(-999999999999999);
-    QTest::newRow("one cent too large") << u"10000000000000.00"_s << qint64(0);
-    QTest::newRow("too large through arithmetic") << u"9e15"_s << qint64(0);
-    QTest::newRow("too large in parentheses") << u"(10000000000000)"_s << qint64(0);
+    QTest::newRow("one cent too large") << u"10000000000000.00"_s << NoAmount;
+    QTest::newRow("too large through arithmetic") << u"9e15"_s << NoAmount;
+    QTest::newRow("too large in parentheses") << u"(10000000000000)"_s << NoAmount;
 }
 
 void Test_tst_xstatementtext::readAmount()
 {
     QFETCH(QString, text);
     QFETCH(qint64, cents);
-    QCOMPARE(XStatementText::readAmount(text).count(), cents);
+    const std::optional<KvDecimal> amount = XStatementText::readAmount(text);
+    QCOMPARE(amount ? amount->count() : NoAmount, cents);
 }
 
 // The readers' amounts take a fast road for plain numbers; it must agree with what KvDecimal
@@ -98,8 +116,9 @@ void Test_tst_xstatementtext::plainNumbersReadAsTypedMoney()
         if (XStatementText::normalizeAmount(text) != text.trimmed())
             continue;
         const KvDecimal typed(text);
-        const KvDecimal expected = typed.isStorable() ? typed : KvDecimal();
-        QVERIFY2(XStatementText::readAmount(text) == expected, qPrintable(text));
+        const std::optional<KvDecimal> read = XStatementText::readAmount(text);
+        // What KvDecimal takes as 0 may be no amount at all; every other text agrees.
+        QVERIFY2(read ? *read == typed : typed == KvDecimal(), qPrintable(text));
     }
 }
 
@@ -134,12 +153,12 @@ void Test_tst_xstatementtext::readDate_data()
             << locale << u"15 Jan 2024"_s << true << QDate(2024, 1, 15);
         QTest::addRow("%s: blanks around", l.constData())
             << locale << u" 13/01/2024 "_s << true << QDate(2024, 1, 13);
+        // The locale's own formats are never tried: a file reads alike everywhere.
+        QTest::addRow("%s: thirteenth month is none", l.constData())
+            << locale << u"13/01/2024"_s << false << QDate();
+        QTest::addRow("%s: dotted form is none", l.constData())
+            << locale << u"13.01.2024"_s << false << QDate();
     }
-    // What no month-first form reads is left to the locale's own formats at last.
-    QTest::newRow("en_US: thirteenth month is none")
-        << u"en_US"_s << u"13/01/2024"_s << false << QDate();
-    QTest::newRow("en_GB: thirteenth month in the locale's own format")
-        << u"en_GB"_s << u"13/01/2024"_s << false << QDate(2024, 1, 13);
 }
 
 void Test_tst_xstatementtext::readDate()
@@ -177,8 +196,14 @@ void Test_tst_xstatementtext::decode_data()
         << QByteArray("Caf\xe9") << QByteArray("ISO-8859-1") << u"Café"_s;
     QTest::newRow("declared utf-8 wins over the guess")
         << QByteArray("Caf\xc3\xa9") << QByteArray("UTF-8") << u"Café"_s;
-    QTest::newRow("declared windows-1252 wins over valid utf-8")
-        << QByteArray("Caf\xc3\xa9") << QByteArray("windows-1252") << u"CafÃ©"_s;
+    QTest::newRow("valid utf-8 wins over a declared windows-1252")
+        << QByteArray("Caf\xc3\xa9") << QByteArray("windows-1252") << u"Café"_s;
+    QTest::newRow("declared windows-1252, not utf-8")
+        << QByteArray("Caf\xe9 \x80") << QByteArray("windows-1252") << u"Café €"_s;
+    QTest::newRow("declared windows-1252, ascii only")
+        << QByteArray("Cafe") << QByteArray("windows-1252") << u"Cafe"_s;
+    QTest::newRow("declared utf-16 believed")
+        << QByteArray("C\0a\0f\0e\0", 8) << QByteArray("UTF-16LE") << u"Cafe"_s;
     QTest::newRow("mark wins over the declaration") << QByteArray("\xef\xbb\xbf"
                                                                   "Caf\xc3\xa9")
                                                     << QByteArray("windows-1252") << u"Café"_s;
@@ -254,6 +279,30 @@ void Test_tst_xstatementtext::xmlDecodeOrder()
     QFETCH(QString, text);
     QFETCH(QString, decoded);
     QCOMPARE(xmlDecode(text), decoded);
+}
+
+void Test_tst_xstatementtext::afterCheckWord_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("after"); // "-": no word
+
+    QTest::newRow("word and number") << u"CHECK 1234"_s << u" 1234"_s;
+    QTest::newRow("lower case") << u"paid by check 77"_s << u" 77"_s;
+    QTest::newRow("at the end") << u"PAID BY CHECK"_s << QString();
+    QTest::newRow("card purchase") << u"CHECKCARD 0115 STARBUCKS"_s << u"-"_s;
+    QTest::newRow("word inside another") << u"PAYCHECK 0301"_s << u"-"_s;
+    QTest::newRow("digits joined") << u"CHECK1234"_s << u"-"_s;
+    QTest::newRow("later whole word") << u"CHECKCARD 1 CHECK 2"_s << u" 2"_s;
+    QTest::newRow("punctuation around") << u"#CHECK#12"_s << u"#12"_s;
+    QTest::newRow("none") << u"Coffee 12"_s << u"-"_s;
+}
+
+void Test_tst_xstatementtext::afterCheckWord()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, after);
+    const qsizetype at = XStatementText::afterCheckWord(text);
+    QCOMPARE(at < 0 ? u"-"_s : text.sliced(at), after);
 }
 
 QTEST_GUILESS_MAIN(Test_tst_xstatementtext)
