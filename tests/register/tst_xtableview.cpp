@@ -102,6 +102,8 @@ private slots:
     void contextMenuEntries();
     void columnsFillTheViewport();
     void draggingAColumnStoresProportions();
+    void draggingTheDetailsColumnStoresItsWeight_data();
+    void draggingTheDetailsColumnStoresItsWeight();
     void settingsShowOnlyOwnSide();
     void inPlaceEditors();
     void autoFillTextOnly();
@@ -391,6 +393,47 @@ void TestXTableView::draggingAColumnStoresProportions()
     // A narrowing keeps a weight above zero.
     header->resizeSection(date, 40);
     QVERIFY(f.table->weightOf(date) > 0);
+}
+
+void TestXTableView::draggingTheDetailsColumnStoresItsWeight_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("account register") << int(XViewMode::Account) << u"XActTable.colWidthDetails"_s;
+    QTest::newRow("envelope register")
+        << int(XViewMode::Envelope) << u"XEnvTable.colWidthDetails"_s;
+}
+
+// The details column ("Envelope/Transfer", "Account/Transfer") is sized by the user like any
+// other: a drag of its edge on the header changes its weight, which is stored.
+void TestXTableView::draggingTheDetailsColumnStoresItsWeight()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, key);
+    TableFixture f(3, XViewMode(kind));
+    QHeaderView* header = f.table->horizontalHeader();
+    const int details = XModel::mapXDataField(XDataField::Details);
+    QVERIFY(!f.table->isColumnHidden(details));
+    const double before = f.table->weightOf(details);
+    const int width = header->sectionSize(details);
+
+    // The section's right edge, dragged 60 pixels to the right.
+    const int edge = header->sectionViewportPosition(details) + width - 1;
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+    QTest::mouseMove(header->viewport(), QPoint(edge + 30, y));
+    QTest::mouseMove(header->viewport(), QPoint(edge + 60, y));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 60, y));
+
+    QVERIFY2(f.table->weightOf(details) > before * 1.1,
+             qPrintable(u"weight %1 -> %2"_s.arg(before).arg(f.table->weightOf(details))));
+    QVERIFY(header->sectionSize(details) > width);
+    QCOMPARE(f.data().settings.getSetting(BrelvoSettingsBin::App, key, 0).toDouble(),
+             f.table->weightOf(details));
+    int total = 0;
+    for (int c = 0; c < XModel::Columns; ++c)
+        total += f.table->isColumnHidden(c) ? 0 : header->sectionSize(c);
+    QCOMPARE(total, f.table->viewport()->width());
 }
 
 void TestXTableView::settingsShowOnlyOwnSide()
