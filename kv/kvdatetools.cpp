@@ -52,6 +52,21 @@ bool hasTwoDigitYear(const QString& format)
     return twoDigits;
 }
 
+// The format with a two-digit year ("yy") written with four digits instead; the format
+// itself when it has none.
+QString withFourDigitYear(const QString& format)
+{
+    QString wide = format;
+    qsizetype shift = 0;
+    forEachField(format, [&](QChar c, qsizetype position, qsizetype run) {
+        if (c == u'y' && run == 2) {
+            wide.insert(position + shift, u"yy"_s);
+            shift += 2;
+        }
+    });
+    return wide;
+}
+
 // The text read in a format as the locale reads it; a two-digit year lands in the window of
 // 100 years that begins with windowStart.
 QDate readDate(const QLocale& locale, const QString& text, const QString& format, int windowStart)
@@ -144,9 +159,17 @@ QDate KvDateTools::parse(const QString& text, FieldOrder order, const QDate& tod
         return date;
 
     const QLocale locale;
-    date = readDate(locale, trimmed, locale.dateFormat(QLocale::ShortFormat), windowStart);
+    const QString shortFormat = locale.dateFormat(QLocale::ShortFormat);
+    date = readDate(locale, trimmed, shortFormat, windowStart);
     if (date.isValid())
         return date;
+    // A date the short format's two digits would misplace is written with four (fieldText).
+    const QString wideFormat = withFourDigitYear(shortFormat);
+    if (wideFormat != shortFormat) {
+        date = locale.toDate(trimmed, wideFormat);
+        if (date.isValid())
+            return date;
+    }
     return readDate(locale, trimmed, locale.dateFormat(QLocale::LongFormat), windowStart);
 }
 
@@ -189,6 +212,40 @@ KvDateTools::FieldOrder KvDateTools::localeFieldOrder()
 QString KvDateTools::formatShort()
 {
     return QLocale().dateFormat(QLocale::ShortFormat);
+}
+
+QString KvDateTools::fieldText(const QDate& date)
+{
+    return fieldText(date, formatShort());
+}
+
+QString KvDateTools::fieldText(const QDate& date, const QString& format)
+{
+    if (!date.isValid())
+        return QString();
+    const QLocale locale;
+    const QString text = locale.toString(date, format);
+    if (parse(text) == date)
+        return text;
+    const QString wideFormat = withFourDigitYear(format);
+    if (wideFormat != format) {
+        const QString wide = locale.toString(date, wideFormat);
+        if (parse(wide) == date)
+            return wide;
+    }
+    // No locale form reads back (a year before 1000, a format without a year): the one form
+    // every reading takes.
+    return date.toString(Qt::ISODate);
+}
+
+QDate KvDateTools::fieldDate(const QString& text, const QDate& shown)
+{
+    if (shown.isValid()) {
+        const QString trimmed = text.trimmed();
+        if (trimmed == fieldText(shown) || trimmed == QLocale().toString(shown, formatShort()))
+            return shown;
+    }
+    return parse(text);
 }
 
 int KvDateTools::countFeb29ths(const QDate& from, const QDate& to)

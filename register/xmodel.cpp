@@ -305,7 +305,12 @@ QVariant XModel::data(const QModelIndex& index, int role) const
     const XData& r = m_document.xManager.getXData(m_xIndex[row].xid);
     switch (role) {
     case Qt::DisplayRole:
+        return displayText(r, row, index.column());
     case Qt::EditRole:
+        // The editor shows a date in a form that reads back as that date: a two-digit year
+        // outside the century around today is written with four digits.
+        if (mapColumn(index.column()) == XDataField::Date)
+            return KvDateTools::fieldText(r.date);
         return displayText(r, row, index.column());
     case Qt::ToolTipRole:
         if (mapColumn(index.column()) == XDataField::Date)
@@ -368,12 +373,19 @@ bool XModel::setData(const QModelIndex& index, const QVariant& value, int role)
             else
                 setEnvelope(item, value);
             return false;
-        case XDataField::Date:
-            // A text that reads as no date would leave the transaction without one.
-            if (!KvDateTools::parse(value).isValid())
+        case XDataField::Date: {
+            // The cell's own text, left as it was, keeps the date whatever it reads as today;
+            // a text that reads as no date would leave the transaction without one.
+            const QDate shown = item.getXData().date;
+            const QDate date = value.metaType() == QMetaType::fromType<QDate>()
+                                   ? value.toDate()
+                                   : KvDateTools::fieldDate(value.toString(), shown);
+            if (!date.isValid())
                 return false;
-            item.setField(field, value);
+            if (date != shown)
+                item.setField(field, date);
             return true;
+        }
         case XDataField::Payment:
         case XDataField::Deposit: {
             const std::optional<KvDecimal> amount = typedAmount(value);

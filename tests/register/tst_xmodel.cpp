@@ -1,3 +1,5 @@
+#include "../fielddates.h"
+#include "kvdatetools.h"
 #include "registerfixture.h"
 #include "xmodel.h"
 #include "xviewconfig.h"
@@ -60,6 +62,8 @@ private slots:
     void leavingTheOtherMoneyCellChangesNothing_data();
     void leavingTheOtherMoneyCellChangesNothing();
     void refusedValueIsNotThrown();
+    void dateCellGivesBackItsDate_data();
+    void dateCellGivesBackItsDate();
     void unreadableAmountIsRefused_data();
     void unreadableAmountIsRefused();
     void emptyAmountCellIsZero();
@@ -379,6 +383,34 @@ void TestXModel::refusedValueIsNotThrown()
     const QModelIndex date = r.model.index(0, XModel::mapXDataField(XDataField::Date));
     QVERIFY(!r.model.setData(date, u"3/45/2024"_s));
     QCOMPARE(f.record(xid).date, QDate(2024, 3, 1));
+}
+
+void TestXModel::dateCellGivesBackItsDate_data()
+{
+    fielddates::addRows();
+}
+
+// What the cell editor is given is what it hands back when nothing was typed, and a date
+// typed with all four digits of its year is that date, however far from today.
+void TestXModel::dateCellGivesBackItsDate()
+{
+    QFETCH(QString, locale);
+    QFETCH(QDate, date);
+    RegisterFixture f;
+    QLocale::setDefault(QLocale(locale));
+    const int xid = f.simple(f.checking, f.food, -1000, date);
+    Register r(XViewMode::Account, f.checking);
+    const QModelIndex cell = r.model.index(r.row(xid), XModel::mapXDataField(XDataField::Date));
+
+    QVERIFY(r.model.setData(cell, cell.data(Qt::EditRole)));
+    QCOMPARE(f.record(xid).date, date);
+    // The register's own short text of the date, typed back unchanged, keeps it as well.
+    QVERIFY(r.model.setData(cell, cell.data(Qt::DisplayRole)));
+    QCOMPARE(f.record(xid).date, date);
+
+    f.store().getXItem(xid).setField(XDataField::Date, QDate(2000, 1, 1));
+    QVERIFY(r.model.setData(cell, fielddates::typed(date)));
+    QCOMPARE(f.record(xid).date, date);
 }
 
 void TestXModel::unreadableAmountIsRefused_data()

@@ -1,3 +1,5 @@
+#include "../fielddates.h"
+#include "kvdatetools.h"
 #include "kvlineedit.h"
 #include "registerfixture.h"
 #include "xcompleter.h"
@@ -104,6 +106,8 @@ private slots:
     void draggingAColumnStoresProportions();
     void draggingTheDetailsColumnStoresItsWeight_data();
     void draggingTheDetailsColumnStoresItsWeight();
+    void dateEditorLeftUnchangedKeepsTheDate_data();
+    void dateEditorLeftUnchangedKeepsTheDate();
     void settingsShowOnlyOwnSide();
     void inPlaceEditors();
     void autoFillTextOnly();
@@ -434,6 +438,55 @@ void TestXTableView::draggingTheDetailsColumnStoresItsWeight()
     for (int c = 0; c < XModel::Columns; ++c)
         total += f.table->isColumnHidden(c) ? 0 : header->sectionSize(c);
     QCOMPARE(total, f.table->viewport()->width());
+}
+
+void TestXTableView::dateEditorLeftUnchangedKeepsTheDate_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("close");
+    for (const QString& close : {u"Enter"_s, u"Tab"_s, u"click"_s}) {
+        for (const QString& locale : fielddates::locales()) {
+            for (const QDate& date : fielddates::dates())
+                QTest::addRow("%s %s %s", qPrintable(close), qPrintable(locale),
+                              qPrintable(date.toString(Qt::ISODate)))
+                    << locale << date << close;
+        }
+    }
+}
+
+// F2 opens the date cell's editor; closing it without typing must not store its text back as
+// another date.
+void TestXTableView::dateEditorLeftUnchangedKeepsTheDate()
+{
+    QFETCH(QString, locale);
+    QFETCH(QDate, date);
+    QFETCH(QString, close);
+    TableFixture f(0);
+    QLocale::setDefault(QLocale(locale));
+    const int xid = f.simple(f.checking, f.food, -1000, date);
+    const int other = f.simple(f.checking, f.food, -2000, QDate(2024, 6, 1));
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    f.select(f.model->indexFromId(xid, 0).row(), XDataField::Date);
+    f.table->setFocus();
+    QTRY_VERIFY(f.table->hasFocus());
+
+    QTest::keyClick(f.table, Qt::Key_F2);
+    KvLineEdit* editor = nullptr;
+    QTRY_VERIFY((editor = f.table->viewport()->findChild<KvLineEdit*>()));
+    QTRY_VERIFY(editor->hasFocus());
+    QCOMPARE(KvDateTools::parse(editor->text()), date);
+    if (close == u"Enter"_s) {
+        QTest::keyClick(editor, Qt::Key_Return);
+    } else if (close == u"Tab"_s) {
+        QTest::keyClick(editor, Qt::Key_Tab);
+    } else {
+        const QPoint elsewhere = f.centre(f.model->indexFromId(other, 0).row(), XDataField::Memo);
+        QTest::mouseClick(f.table->viewport(), Qt::LeftButton, {}, elsewhere);
+    }
+    QTRY_VERIFY(!f.table->viewport()->findChild<KvLineEdit*>());
+    QCOMPARE(f.record(xid).date, date);
+    QCOMPARE(f.record(other).date, QDate(2024, 6, 1));
 }
 
 void TestXTableView::settingsShowOnlyOwnSide()
