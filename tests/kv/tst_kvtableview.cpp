@@ -114,7 +114,8 @@ public:
         show();
         const int extra = this->width() - viewport()->width();
         resize(width + extra, 200);
-        QCoreApplication::processEvents();
+        // A shown window's new size reaches the viewport through the window system's events.
+        QTRY_COMPARE(viewport()->width(), width);
     }
 };
 
@@ -438,8 +439,8 @@ void TestKvTableView::tabMovesWithoutOpeningEditor()
     view.setCurrentIndex(model.index(1, 1));
     QTest::keyClick(view.viewport(), Qt::Key_X); // any key opens the editor
     QVERIFY(view.editing());
+    QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    QVERIFY(editor);
     QTest::keyClick(editor, Qt::Key(key));
     QCOMPARE(view.currentIndex(), model.index(row, column));
     QVERIFY(!view.editing());

@@ -277,8 +277,10 @@ void TestXCompleter::choiceSignalsOnce()
     completer->load(XCompleterModel::AccountScope, f.checking);
     edit->setCompleter(completer);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The completer works on the field that has the focus, which only an active window gives.
+    QVERIFY(QTest::qWaitForWindowActive(&window));
     edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
     QSignalSpy chosen(completer, &XCompleter::onSelected);
     QAbstractItemView* popup = completer->popup();
 

@@ -61,8 +61,9 @@ struct TableFixture : RegisterFixture
                                 view.selectionBehavior() == QAbstractItemView::SelectRows});
             });
         window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            qWarning("window not exposed");
+        // Active, so that the focus can move in it: in-place editors commit when they lose it.
+        if (!QTest::qWaitForWindowActive(window.get()))
+            qWarning("window not active");
         table->setFocus();
     }
     ~TableFixture() { XTableView::setItemDialogRunner({}); }
@@ -466,7 +467,6 @@ void TestXTableView::dateEditorLeftUnchangedKeepsTheDate()
     QLocale::setDefault(QLocale(locale));
     const int xid = f.simple(f.checking, f.food, -1000, date);
     const int other = f.simple(f.checking, f.food, -2000, QDate(2024, 6, 1));
-    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
     f.select(f.model->indexFromId(xid, 0).row(), XDataField::Date);
     f.table->setFocus();
     QTRY_VERIFY(f.table->hasFocus());

@@ -176,11 +176,13 @@ void TestXViewConfigDialog::unchangedRecordComesBackEqual()
     const QStringList before = fieldsOf(data);
     XViewConfigDialog dialog(data);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
     // Focus passes through every field, as when a user tabs over them, then OK.
     for (QLineEdit* field : dialog.findChildren<QLineEdit*>()) {
-        if (field->isEnabled())
-            field->setFocus();
+        if (!field->isEnabled())
+            continue;
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
     }
     dialog.buttonBox->button(QDialogButtonBox::Ok)->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));

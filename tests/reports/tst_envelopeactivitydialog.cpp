@@ -141,14 +141,16 @@ void TestEnvelopeActivityDialog::editingADateSwitchesToCustom()
 {
     EnvelopeActivityDialog& dialog = m_h.open();
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // The focus is looked at below: only an active window has it.
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
     dialog.editTo->setFocus();
+    QTRY_VERIFY(dialog.editTo->hasFocus());
     dialog.editTo->selectAll();
     QTest::keyClicks(dialog.editTo, u"2025-05-09"_s);
     QTest::keyClick(dialog.editTo, Qt::Key_Return);
     QCOMPARE(dialog.cmbRange->currentIndex(), 0);
     QCOMPARE(dialog.editTo->text(), u"5/9/25"_s);
-    QVERIFY(dialog.editFrom->hasFocus());
+    QTRY_VERIFY(dialog.editFrom->hasFocus());
     QCOMPARE(dialog.editFrom->text(), u"5/1/25"_s);
 }
 

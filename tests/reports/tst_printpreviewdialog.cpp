@@ -20,6 +20,18 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Resizes a shown dialog and waits until its layout has placed the children in the new size,
+// which reaches the widgets through the window system's events.
+void resizeAndWait(QDialog& dialog, const QSize& size)
+{
+    dialog.resize(size);
+    QTRY_COMPARE(dialog.layout()->geometry().size(), size);
+}
+
+} // namespace
+
 // The print preview over a fake client of N pages.
 class TestPrintPreviewDialog : public QObject
 {
@@ -240,8 +252,7 @@ void TestPrintPreviewDialog::fitModesFixTheFactor()
     QFETCH(int, mode);
     PrintPreviewDialog& dialog = open(2);
     QPrintPreviewWidget* preview = dialog.previewWidget();
-    dialog.resize(650, 400);
-    QCoreApplication::processEvents();
+    resizeAndWait(dialog, QSize(650, 400));
     preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
     preview->setZoomFactor(3.0);
 
@@ -255,8 +266,7 @@ void TestPrintPreviewDialog::fitModesFixTheFactor()
     preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
 
     // Resizing keeps the factor; fitting again fits the new size.
-    dialog.resize(750, 700);
-    QCoreApplication::processEvents();
+    resizeAndWait(dialog, QSize(750, 700));
     QCOMPARE(preview->zoomFactor(), fitted);
     QVERIFY(QMetaObject::invokeMethod(&dialog, slot.toLatin1().constData()));
 
@@ -306,9 +316,8 @@ void TestPrintPreviewDialog::plainWheelScrolls()
     QPrintPreviewWidget* preview = dialog.previewWidget();
     preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
     preview->setZoomFactor(3.0);
-    QCoreApplication::processEvents();
     QScrollBar* bar = graphicsView()->verticalScrollBar();
-    QVERIFY(bar->maximum() > 0);
+    QTRY_VERIFY(bar->maximum() > 0);
     bar->setValue(0);
     wheel(graphicsView()->viewport(), -120, Qt::NoModifier);
     QVERIFY(bar->value() > 0);
