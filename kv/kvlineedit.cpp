@@ -98,6 +98,9 @@ void KvLineEdit::setList(const QList<QString>& list, bool sorted)
 {
     auto* comp = qobject_cast<KvCompleter*>(completer());
     if (!comp) {
+        // A completer of another kind that the field was given no longer speaks for it.
+        if (QCompleter* other = completer())
+            disconnect(other, nullptr, this, nullptr);
         comp = new KvCompleter(this);
         setCompleter(comp);
         connectCompleter(comp);
