@@ -12,7 +12,7 @@ SelectDateDialog::SelectDateDialog(QWidget* parent, const QDate& date, const QSt
     setWindowFlags((windowFlags() & ~Qt::WindowContextHelpButtonHint) |
                    Qt::MSWindowsFixedSizeDialogHint);
     label->setText(prompt);
-    this->date->setText(date.toString(KvDateTools::formatShort()));
+    this->date->setText(KvDateTools::fieldText(date));
     new KvDateValidator(this->date, KvDateTools::formatShort(), false); // a child of the field
     this->date->selectAll();
     connect(buttonCalendar, &QToolButton::clicked, this, &SelectDateDialog::onCalendar);
@@ -22,7 +22,7 @@ QDate SelectDateDialog::getDate(QWidget* parent, const QDate& date, const QStrin
 {
     SelectDateDialog dialog(parent, date, prompt);
     while (Prompter::exec(dialog) == QDialog::Accepted) {
-        const QDate result = KvDateTools::parse(dialog.date->text());
+        const QDate result = KvDateTools::fieldDate(dialog.date->text(), date);
         if (result.isValid())
             return result;
     }
@@ -33,5 +33,5 @@ void SelectDateDialog::onCalendar()
 {
     const QDate shown = KvDateTools::parse(date->text());
     const QDate picked = KvDatePopUp::getDate(shown, date);
-    date->setText(picked.toString(KvDateTools::formatShort()));
+    date->setText(KvDateTools::fieldText(picked));
 }

@@ -7,13 +7,14 @@
 #include <QString>
 
 // A small application-modal dialog that asks for one date: a prompt, a date field that tidies
-// what is typed into the system locale's short date format, and a calendar button.
+// what is typed into the system locale's short date format (the year in four digits where two
+// would read as another date), and a calendar button.
 class SelectDateDialog final : public QDialog, public Ui_SelectDateDialog
 {
     Q_OBJECT
 
 public:
-    // The field shows `date` in the system short date format, selected; the label `prompt`.
+    // The field shows `date` as KvDateTools::fieldText writes it, selected; the label `prompt`.
     SelectDateDialog(QWidget* parent, const QDate& date, const QString& prompt);
 
     // Runs the dialog until the user accepts a text that reads as a date (returned) or

@@ -35,14 +35,6 @@ QString dateText(const QDate& date)
     return date.isValid() ? date.toString(KvDateTools::formatShort()) : QString();
 }
 
-// The date a field holds. A text still showing the loaded date is that date: a short format
-// with a two-digit year reads back into the century nearest today, which would move a date
-// more than fifty years old that the user never touched.
-QDate readDate(const QString& text, const QDate& loaded)
-{
-    return loaded.isValid() && text == dateText(loaded) ? loaded : KvDateTools::parse(text);
-}
-
 // An invalid date counts as earlier than every valid one.
 bool isEarlier(const QDate& a, const QDate& b)
 {
@@ -286,10 +278,10 @@ XTemplate XItemDialog::getTemplate()
     XTemplate t = baseTemplate;
     const int index = xType->currentIndex();
     readPanels(t, index);
-    t.date = readDate(date->text(), baseTemplate.date);
+    t.date = KvDateTools::fieldDate(date->text(), baseTemplate.date);
     switch (t.type) {
     case XTemplateType::Transfer:
-        t.date2 = readDate(xferDateTo->text(), baseTemplate.date2);
+        t.date2 = KvDateTools::fieldDate(xferDateTo->text(), baseTemplate.date2);
         break;
     case XTemplateType::ActMult:
     case XTemplateType::EnvMult:

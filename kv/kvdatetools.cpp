@@ -52,6 +52,21 @@ bool hasTwoDigitYear(const QString& format)
     return twoDigits;
 }
 
+// The format with a two-digit year ("yy") written with four digits instead; the format
+// itself when it has none.
+QString withFourDigitYear(const QString& format)
+{
+    QString wide = format;
+    qsizetype shift = 0;
+    forEachField(format, [&](QChar c, qsizetype position, qsizetype run) {
+        if (c == u'y' && run == 2) {
+            wide.insert(position + shift, u"yy"_s);
+            shift += 2;
+        }
+    });
+    return wide;
+}
+
 // The text read in a format as the locale reads it; a two-digit year lands in the window of
 // 100 years that begins with windowStart.
 QDate readDate(const QLocale& locale, const QString& text, const QString& format, int windowStart)
@@ -103,10 +118,17 @@ QDate KvDateTools::parse(const QString& text, FieldOrder order, const QDate& tod
     const QString trimmed = text.trimmed();
     const int windowStart = today.year() - yearsBack;
     const QLocale locale;
-    const QDate shortForm =
-        readDate(locale, trimmed, locale.dateFormat(QLocale::ShortFormat), windowStart);
+    const QString shortFormat = locale.dateFormat(QLocale::ShortFormat);
+    const QDate shortForm = readDate(locale, trimmed, shortFormat, windowStart);
     if (shortForm.isValid())
         return shortForm;
+    // A date the short format's two digits would misplace is written with four (fieldText).
+    const QString wideFormat = withFourDigitYear(shortFormat);
+    if (wideFormat != shortFormat) {
+        const QDate wideForm = locale.toDate(trimmed, wideFormat);
+        if (wideForm.isValid())
+            return wideForm;
+    }
     return readDate(locale, trimmed, locale.dateFormat(QLocale::LongFormat), windowStart);
 }
 
@@ -196,6 +218,40 @@ KvDateTools::FieldOrder KvDateTools::localeFieldOrder()
 QString KvDateTools::formatShort()
 {
     return QLocale().dateFormat(QLocale::ShortFormat);
+}
+
+QString KvDateTools::fieldText(const QDate& date)
+{
+    return fieldText(date, formatShort());
+}
+
+QString KvDateTools::fieldText(const QDate& date, const QString& format)
+{
+    if (!date.isValid())
+        return QString();
+    const QLocale locale;
+    const QString text = locale.toString(date, format);
+    if (parse(text) == date)
+        return text;
+    const QString wideFormat = withFourDigitYear(format);
+    if (wideFormat != format) {
+        const QString wide = locale.toString(date, wideFormat);
+        if (parse(wide) == date)
+            return wide;
+    }
+    // No locale form reads back (a year before 1000, a format without a year): the one form
+    // every reading takes.
+    return date.toString(Qt::ISODate);
+}
+
+QDate KvDateTools::fieldDate(const QString& text, const QDate& shown)
+{
+    if (shown.isValid()) {
+        const QString trimmed = text.trimmed();
+        if (trimmed == fieldText(shown) || trimmed == QLocale().toString(shown, formatShort()))
+            return shown;
+    }
+    return parse(text);
 }
 
 int KvDateTools::countFeb29ths(const QDate& from, const QDate& to)

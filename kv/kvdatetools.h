@@ -33,8 +33,9 @@ public:
     //  3. month/day/four-digit year (a year of one digit, or of 0001 to 0009, means 200x);
     //  4. month/day followed by this year (so a 29 February reads in a leap year);
     //  5. "d MMM yyyy", 6. "dd MMM yyyy" (English month abbreviations), 7. "yyyy/MM/dd";
-    //  8. the locale's short date format, 9. its long date format; a two-digit year in these
-    //     reads with the same window as step 2.
+    //  8. the locale's short date format, the same with a four-digit year in place of a
+    //     two-digit one (what fieldText writes), 9. the long date format; a two-digit year in
+    //     these reads with the same window as step 2.
     // Steps 1 to 4 read the day first instead when localeFieldOrder() is DayFirst, so that
     // every date written in formatShort() reads back as the same date. Never throws.
     static QDate parse(const QString& text);
@@ -60,6 +61,18 @@ public:
     // The locale's short date format; the program writes dates into fields and registers in
     // it.
     static QString formatShort();
+
+    // The text of a date in a field the user edits, which parse() always reads back as that
+    // date: the date in `format` (the locale's short format unless given) when that text reads
+    // back, else the same format with a four-digit year (a two-digit year names only the
+    // century around today), else "yyyy-MM-dd". Empty for an invalid date.
+    static QString fieldText(const QDate& date);
+    static QString fieldText(const QDate& date, const QString& format);
+    // The date a field holds: `shown`, the date the field was filled with, while its text is
+    // still what was written for it (fieldText, or shown in the short format), else the parse
+    // of the text. So a date the user did not touch keeps its date even where its text alone
+    // would read as another. An invalid `shown` only parses.
+    static QDate fieldDate(const QString& text, const QDate& shown);
 
     // The number of 29 Februaries among the days from `from` to `to`, both included; 0 when
     // `to` is before `from`.

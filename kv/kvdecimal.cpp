@@ -26,6 +26,13 @@ constexpr int decimalPlaces(Count units)
 template <typename Count, Count Units>
 KvDecimalT<Count, Units>::KvDecimalT(const QString& text)
 {
+    if (const std::optional<KvDecimalT> value = fromText(text))
+        m_count = value->m_count;
+}
+
+template <typename Count, Count Units>
+std::optional<KvDecimalT<Count, Units>> KvDecimalT<Count, Units>::fromText(const QString& text)
+{
     const double v = Kv::StringTools::evaluate(clean(text));
     // Half a sub-unit away from zero, then truncation: rounds halves away from zero. The
     // exact double steps (1.005 lands on 100 cents) are part of what stored amounts rely on.
@@ -34,8 +41,9 @@ KvDecimalT<Count, Units>::KvDecimalT(const QString& text)
     // Anything beyond the largest single amount the program takes in reads as no number, as
     // what would not fit the count does (NaN and the infinities fail the test too).
     constexpr double limit = double(MaxStorable) + 1.0;
-    if (std::fabs(x) < limit)
-        m_count = Count(x);
+    if (!(std::fabs(x) < limit))
+        return std::nullopt;
+    return fromCount(Count(x));
 }
 
 template <typename Count, Count Units>

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <optional>
 
 // Exact fixed-point number: a signed count of sub-units (Units per whole unit).
 // The program uses only KvDecimal, money in cents over a signed 64-bit count.
@@ -20,6 +21,9 @@ public:
     // is evaluated as arithmetic and rounded to the nearest sub-unit, halves away from zero.
     // Text that is not arithmetic, or a value whose count does not fit, gives 0.
     explicit KvDecimalT(const QString& text);
+    // The same reading, but nothing for text that is not arithmetic (an empty text included)
+    // or whose value lies beyond MaxStorable, so a caller can refuse it rather than take 0.
+    static std::optional<KvDecimalT> fromText(const QString& text);
     // The value a variant holds as this type, exactly; any other variant as its text above.
     explicit KvDecimalT(const QVariant& value);
 

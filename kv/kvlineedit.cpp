@@ -1,15 +1,65 @@
 #include "kvlineedit.h"
 
+#include "kvcompleter.h"
+
 #include <QAbstractItemView>
-#include <QCompleter>
+#include <QAbstractListModel>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QStringListModel>
 
 #include <algorithm>
+#include <vector>
+
+namespace {
+
+// The entries of a field's own list, each text with its completion key, folded once here
+// rather than at every comparison of every search.
+class CompletionList final : public QAbstractListModel
+{
+public:
+    CompletionList(const QList<QString>& texts, bool sorted, QObject* parent)
+        : QAbstractListModel(parent)
+    {
+        m_rows.reserve(std::size_t(texts.size()));
+        for (const QString& text : texts)
+            m_rows.push_back({text, KvCompleter::key(text)});
+        if (sorted) {
+            std::stable_sort(m_rows.begin(), m_rows.end(), [](const Row& a, const Row& b) {
+                return KvCompleter::compare(a.key, a.text, b.key, b.text) < 0;
+            });
+        }
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount())
+            return QVariant();
+        const Row& row = m_rows[std::size_t(index.row())];
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return row.text;
+        if (role == KvCompleter::KeyRole)
+            return row.key;
+        return QVariant();
+    }
+
+private:
+    struct Row
+    {
+        QString text;
+        QString key;
+    };
+    std::vector<Row> m_rows;
+};
+
+} // namespace
 
 KvLineEdit::KvLineEdit(QWidget* parent)
     : QLineEdit(parent)
@@ -46,28 +96,20 @@ void KvLineEdit::connectCompleter(QCompleter* completer)
 
 void KvLineEdit::setList(const QList<QString>& list, bool sorted)
 {
-    QCompleter* comp = completer();
+    auto* comp = qobject_cast<KvCompleter*>(completer());
     if (!comp) {
-        comp = new QCompleter(this);
-        comp->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
-        comp->setCaseSensitivity(Qt::CaseInsensitive);
+        // A completer of another kind that the field was given no longer speaks for it.
+        if (QCompleter* other = completer())
+            disconnect(other, nullptr, this, nullptr);
+        comp = new KvCompleter(this);
         setCompleter(comp);
         connectCompleter(comp);
     }
-    comp->setModelSorting(sorted ? QCompleter::CaseInsensitivelySortedModel
-                                 : QCompleter::UnsortedModel);
-    QList<QString> entries = list;
-    if (sorted) {
-        // The completer searches a sorted model by binary search in its own order: letter case
-        // ignored. A list in any other order (a case-sensitive one puts "apple" after "Zebra")
-        // would hide entries from it.
-        std::stable_sort(entries.begin(), entries.end(), [](const QString& a, const QString& b) {
-            const int folded = QString::compare(a, b, Qt::CaseInsensitive);
-            return folded != 0 ? folded < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
-        });
-    }
+    // A sorted list is searched by binary search in the completer's own order; a list in any
+    // other order (a case-sensitive one puts "apple" after "Zebra") would hide entries from it.
+    comp->setSortedByKey(sorted);
     // QCompleter::setModel deletes the previous model when the completer was its parent.
-    comp->setModel(new QStringListModel(entries, comp));
+    comp->setModel(new CompletionList(list, sorted, comp));
 }
 
 int KvLineEdit::indexOf(const QString& text) const

@@ -31,11 +31,12 @@ public:
     KvLineEdit(const QList<QString>& list, bool sorted, bool limit, QWidget* parent = nullptr);
     ~KvLineEdit() override;
 
-    // Gives the completer a new model holding `list`. Without a completer, first makes one
-    // (a child of the field): unfiltered pop-up, case-insensitive. With `sorted` the entries
-    // are sorted case-insensitively (texts equal but for case in their exact order) and the
-    // completer is told so, which lets it find entries by binary search; without, they keep
-    // the list's order. A model the completer owned before is deleted.
+    // Gives the completer a new model holding `list`. Without a KvCompleter, first makes one
+    // (a child of the field), which offers the entries that begin with the typed text, letter
+    // case ignored. With `sorted` the entries are sorted in KvCompleter::compare's order
+    // (case-insensitively, texts equal but for case in their exact order) and the completer
+    // is told so, which lets it find entries by binary search; without, they keep the list's
+    // order. A model the completer owned before is deleted.
     void setList(const QList<QString>& list, bool sorted);
 
     void setLimit(bool limit) { m_limit = limit; }

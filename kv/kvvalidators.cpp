@@ -59,7 +59,7 @@ void KvDateValidator::onEdit()
 {
     const QDate date = KvDateTools::parse(m_edit->text());
     if (date.isValid())
-        rewrite(m_edit, date.toString(m_format));
+        rewrite(m_edit, KvDateTools::fieldText(date, m_format));
     else
         rewrite(m_edit, m_allowNone ? u"none"_s : QString());
 }

@@ -31,8 +31,9 @@ private:
     long m_flags;
 };
 
-// Dates: the text as KvDateTools::parse reads it, written with QDate::toString(format); an
-// unreadable text becomes "none" with allowNone, else empty.
+// Dates: the text as KvDateTools::parse reads it, written with KvDateTools::fieldText(format),
+// which widens the year to four digits where two would read back as another date (a typed
+// "12/31/2080" stays 2080); an unreadable text becomes "none" with allowNone, else empty.
 class KvDateValidator final : public QObject
 {
     Q_OBJECT

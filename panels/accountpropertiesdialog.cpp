@@ -34,7 +34,7 @@ AccountPropertiesDialog::AccountPropertiesDialog(AccountInit& init, bool isNew, 
         type->setCurrentIndex(int(init.type));
         if (isNew) {
             startBal->setText(QStringLiteral("0.00"));
-            startDate->setText(QDate::currentDate().toString(KvDateTools::formatShort()));
+            startDate->setText(KvDateTools::fieldText(QDate::currentDate()));
             startNote->setText(tr("Starting Balance"));
         }
         new KvMoneyValidator(startBal, 1); // children of their fields

@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QKeyEvent>
 
+#include <algorithm>
+
 namespace {
 
 // Records asked for ahead of the one being read.
@@ -29,41 +31,42 @@ QStringView payeeOf(const XData& record)
 
 // --- XCompleterItemList ------------------------------------------------------------------
 
-int XCompleterItemList::compare(const QString& a, const QString& b)
+std::size_t XCompleterItemList::lowerBound(const QString& key, const QString& text) const
 {
-    // QCompleter compares case-insensitively when it searches a case-insensitively sorted
-    // model; the exact comparison only orders texts that it finds equal.
-    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
-    return folded != 0 ? folded : QString::compare(a, b, Qt::CaseSensitive);
-}
-
-std::size_t XCompleterItemList::lowerBound(const QString& text) const
-{
-    std::size_t low = 0;
-    std::size_t high = m_items.size();
-    while (low < high) {
-        const std::size_t middle = low + (high - low) / 2;
-        if (compare(m_items[middle].text, text) < 0)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low;
+    const auto before = [&text](const Entry& entry, const QString& at) {
+        return KvCompleter::compare(entry.key, entry.item.text, at, text) < 0;
+    };
+    return std::size_t(std::lower_bound(m_entries.begin(), m_entries.end(), key, before) -
+                       m_entries.begin());
 }
 
 bool XCompleterItemList::insert(const XCompleterItem& item)
 {
-    const std::size_t at = lowerBound(item.text);
-    if (at < m_items.size() && m_items[at].text == item.text)
+    QString key = KvCompleter::key(item.text);
+    const std::size_t at = lowerBound(key, item.text);
+    if (at < m_entries.size() && m_entries[at].item.text == item.text)
         return false;
-    m_items.insert(m_items.begin() + std::ptrdiff_t(at), item);
+    m_entries.insert(m_entries.begin() + std::ptrdiff_t(at), Entry{item, std::move(key)});
     return true;
+}
+
+void XCompleterItemList::assign(std::vector<XCompleterItem> items)
+{
+    m_entries.clear();
+    m_entries.reserve(items.size());
+    for (XCompleterItem& item : items) {
+        QString key = KvCompleter::key(item.text);
+        m_entries.push_back(Entry{std::move(item), std::move(key)});
+    }
+    std::sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
+        return KvCompleter::compare(a.key, a.item.text, b.key, b.item.text) < 0;
+    });
 }
 
 int XCompleterItemList::find(const QString& text) const
 {
-    const std::size_t at = lowerBound(text);
-    return at < m_items.size() && m_items[at].text == text ? m_items[at].xid : -1;
+    const std::size_t at = lowerBound(KvCompleter::key(text), text);
+    return at < m_entries.size() && m_entries[at].item.text == text ? m_entries[at].item.xid : -1;
 }
 
 // --- XCompleterFilter --------------------------------------------------------------------
@@ -141,8 +144,12 @@ void XCompleterModel::load(int mode, int id)
             *found = Newest{xid, day};
         }
     }
+    // The texts are distinct already: sorted once, not placed one by one.
+    std::vector<XCompleterItem> items;
+    items.reserve(std::size_t(newest.size()));
     for (auto it = newest.cbegin(); it != newest.cend(); ++it)
-        m_items.insert(XCompleterItem{it.value().xid, it.key().toString()});
+        items.push_back(XCompleterItem{it.value().xid, it.key().toString()});
+    m_items.assign(std::move(items));
     endResetModel();
 }
 
@@ -164,19 +171,19 @@ QVariant XCompleterModel::data(const QModelIndex& index, int role) const
         return QVariant();
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return m_items.at(index.row()).text;
+    if (role == KvCompleter::KeyRole)
+        return m_items.keyAt(index.row());
     return QVariant();
 }
 
 // --- XCompleter --------------------------------------------------------------------------
 
 XCompleter::XCompleter(QObject* parent)
-    : QCompleter(parent)
+    : KvCompleter(parent)
     , m_model(new XCompleterModel(this))
 {
     setModel(m_model);
-    setModelSorting(QCompleter::CaseInsensitivelySortedModel);
-    setCompletionMode(QCompleter::UnfilteredPopupCompletion);
-    setCaseSensitivity(Qt::CaseInsensitive);
+    setSortedByKey(true);
     m_popup = popup();
     connect(this, qOverload<const QString&>(&QCompleter::activated), this, &XCompleter::activated);
 }
@@ -198,7 +205,7 @@ void XCompleter::activated(const QString& text)
 
 bool XCompleter::eventFilter(QObject* object, QEvent* event)
 {
-    const bool result = QCompleter::eventFilter(object, event);
+    const bool result = KvCompleter::eventFilter(object, event);
     if (object != m_popup || event->type() != QEvent::KeyPress)
         return result;
     switch (static_cast<QKeyEvent*>(event)->key()) {

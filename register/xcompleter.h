@@ -1,9 +1,9 @@
 #pragma once
 
+#include "kvcompleter.h"
 #include "xfilter.h"
 
 #include <QAbstractListModel>
-#include <QCompleter>
 #include <QDate>
 #include <QString>
 
@@ -20,33 +20,39 @@ struct XCompleterItem
 };
 
 // The distinct payees of a completion list, each text (compared exactly) at most once, in the
-// order QCompleter searches a case-insensitively sorted model by: case-insensitive comparison,
-// ties between texts that differ only in letter case broken by the exact comparison. Both
-// lookups are binary searches.
+// order the completer searches them by (KvCompleter::compare: by key, ties between texts that
+// differ only in letter case broken by the exact comparison). Both lookups are binary
+// searches.
 class XCompleterItemList final
 {
 public:
     // Inserts the item at its place unless an item of exactly that text is there; false then.
     bool insert(const XCompleterItem& item);
+    // Replaces the list with items of distinct texts, sorted once.
+    void assign(std::vector<XCompleterItem> items);
     // The xid of the item whose text equals text exactly; -1 when none does.
     int find(const QString& text) const;
-    void clear() { m_items.clear(); }
+    void clear() { m_entries.clear(); }
 
-    int size() const { return int(m_items.size()); }
-    const XCompleterItem& at(int row) const { return m_items.at(std::size_t(row)); }
-
-    // The order of the list: negative when a goes before b.
-    static int compare(const QString& a, const QString& b);
+    int size() const { return int(m_entries.size()); }
+    const XCompleterItem& at(int row) const { return m_entries.at(std::size_t(row)).item; }
+    // The completion key of a row's text (KvCompleter::key), made once when it was added.
+    const QString& keyAt(int row) const { return m_entries.at(std::size_t(row)).key; }
 
 private:
-    // The first row whose text does not go before text.
-    std::size_t lowerBound(const QString& text) const;
+    struct Entry
+    {
+        XCompleterItem item;
+        QString key;
+    };
+    // The first row that does not go before the text of that key.
+    std::size_t lowerBound(const QString& key, const QString& text) const;
 
-    std::vector<XCompleterItem> m_items;
+    std::vector<Entry> m_entries;
 };
 
-// The completer's list model: one row per payee, the display and edit roles its text; an
-// index's internal id is its item's xid.
+// The completer's list model: one row per payee, the display and edit roles its text,
+// KvCompleter::KeyRole its key; an index's internal id is its item's xid.
 class XCompleterModel final : public QAbstractListModel
 {
     Q_OBJECT
@@ -83,7 +89,7 @@ private:
 // The payee completer: offers the payees of recent earlier transactions of its scope and names
 // the chosen one's newest transaction with onSelected. Its list is filled by load() and does not
 // follow later changes of the store. Reaches the document through MainWindowBase::mainWindow.
-class XCompleter final : public QCompleter
+class XCompleter final : public KvCompleter
 {
     Q_OBJECT
 

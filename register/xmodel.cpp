@@ -12,6 +12,7 @@
 #include <QtDebug>
 
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -55,6 +56,20 @@ Qt::Alignment alignmentOf(XDataField field)
     default:
         return Qt::AlignLeft | Qt::AlignVCenter;
     }
+}
+
+// The money a cell edit names. Typed text that is not money, or is more than one amount can
+// be, names none, so the edit is refused rather than stored as 0.00; an empty cell is 0.00, as
+// typed money reads it. A value that is not text (a number, money itself) is left for the
+// store to take or refuse.
+std::optional<KvDecimal> typedAmount(const QVariant& value)
+{
+    if (value.metaType() != QMetaType::fromType<QString>())
+        return KvDecimal(value);
+    const QString text = value.toString();
+    if (text.trimmed().isEmpty())
+        return KvDecimal();
+    return KvDecimal::fromText(text);
 }
 
 KvDecimal paymentOf(const XData& r)
@@ -290,7 +305,12 @@ QVariant XModel::data(const QModelIndex& index, int role) const
     const XData& r = m_document.xManager.getXData(m_xIndex[row].xid);
     switch (role) {
     case Qt::DisplayRole:
+        return displayText(r, row, index.column());
     case Qt::EditRole:
+        // The editor shows a date in a form that reads back as that date: a two-digit year
+        // outside the century around today is written with four digits.
+        if (mapColumn(index.column()) == XDataField::Date)
+            return KvDateTools::fieldText(r.date);
         return displayText(r, row, index.column());
     case Qt::ToolTipRole:
         if (mapColumn(index.column()) == XDataField::Date)
@@ -353,19 +373,29 @@ bool XModel::setData(const QModelIndex& index, const QVariant& value, int role)
             else
                 setEnvelope(item, value);
             return false;
-        case XDataField::Date:
-            // A text that reads as no date would leave the transaction without one.
-            if (!KvDateTools::parse(value).isValid())
+        case XDataField::Date: {
+            // The cell's own text, left as it was, keeps the date whatever it reads as today;
+            // a text that reads as no date would leave the transaction without one.
+            const QDate shown = item.getXData().date;
+            const QDate date = value.metaType() == QMetaType::fromType<QDate>()
+                                   ? value.toDate()
+                                   : KvDateTools::fieldDate(value.toString(), shown);
+            if (!date.isValid())
                 return false;
-            item.setField(field, value);
+            if (date != shown)
+                item.setField(field, date);
             return true;
+        }
         case XDataField::Payment:
         case XDataField::Deposit: {
+            const std::optional<KvDecimal> amount = typedAmount(value);
+            if (!amount)
+                return false;
             // The other side's cell of a row shows 0.00; leaving it as shown must not make
             // the amount 0.
             const XData& r = item.getXData();
             const KvDecimal shown = field == XDataField::Payment ? paymentOf(r) : depositOf(r);
-            if (KvDecimal(value) == shown)
+            if (*amount == shown)
                 return true;
             item.setField(field, value);
             return true;

@@ -48,10 +48,13 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    // In-place edit of a listed cell (edit role only). Account and envelope names must exist,
-    // a date must read as one; a payment or deposit equal to what the cell shows changes
-    // nothing; everything else goes to XItem::setField. False when the edit was refused; the
-    // store's refusal of a value is logged, never thrown out of the view.
+    // In-place edit of a listed cell (edit role only). Account and envelope names must exist;
+    // a date must read as one, and the text the cell was shown in keeps its date; a payment or
+    // deposit must read as money (an empty text is 0.00), and one equal to what the cell shows
+    // changes nothing; everything else goes to XItem::setField. False when the edit was
+    // refused; the store's refusal of a value is logged, never thrown out of the view.
+    // The edit role of a date cell is KvDateTools::fieldText of the date; every other edit
+    // text is the display text.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;

@@ -297,7 +297,8 @@ void XTableView::sectionResized(int column, int oldSize, int newSize)
 {
     if (m_resizing || oldSize == 0 || newSize == 0)
         return;
-    if (XModel::mapColumn(column) != XDataField::Details)
+    // Every column of the table has a weight that a drag changes, the details column's too.
+    if (column >= 0 && column < XModel::Columns)
         m_weight[weightKind(column)] *= double(newSize) / double(oldSize);
     resetColumns();
     setSettings();

@@ -7,15 +7,6 @@
 #include "mainwindowbase.h"
 #include "xviewconfig.h"
 
-namespace {
-
-QString shortDate(const QDate& date)
-{
-    return date.toString(KvDateTools::formatShort());
-}
-
-} // namespace
-
 XViewConfigDialog::XViewConfigDialog(XViewConfigData& data, QWidget* parent)
     : QDialog(parent)
     , m_data(data)
@@ -26,9 +17,9 @@ XViewConfigDialog::XViewConfigDialog(XViewConfigData& data, QWidget* parent)
     rbAnyDate->setChecked(data.anyDate);
     rbSpecificDay->setChecked(data.specificDay);
     rbDateRange->setChecked(data.dateRange);
-    editDay->setText(shortDate(data.day));
-    editDateFrom->setText(shortDate(data.dateFrom));
-    editDateTo->setText(shortDate(data.dateTo));
+    editDay->setText(KvDateTools::fieldText(data.day));
+    editDateFrom->setText(KvDateTools::fieldText(data.dateFrom));
+    editDateTo->setText(KvDateTools::fieldText(data.dateTo));
     for (QLineEdit* field : {editDay, editDateFrom, editDateTo})
         new KvDateValidator(field, KvDateTools::formatShort(), false); // a child of the field
 
@@ -139,9 +130,9 @@ void XViewConfigDialog::accept()
     data.anyDate = rbAnyDate->isChecked();
     data.specificDay = rbSpecificDay->isChecked();
     data.dateRange = rbDateRange->isChecked();
-    data.day = KvDateTools::parse(editDay->text());
-    data.dateFrom = KvDateTools::parse(editDateFrom->text());
-    data.dateTo = KvDateTools::parse(editDateTo->text());
+    data.day = KvDateTools::fieldDate(editDay->text(), data.day);
+    data.dateFrom = KvDateTools::fieldDate(editDateFrom->text(), data.dateFrom);
+    data.dateTo = KvDateTools::fieldDate(editDateTo->text(), data.dateTo);
 
     data.anyCode = rbAnyCode->isChecked();
     data.codeNumbers = rbCodeNumber->isChecked();
@@ -211,7 +202,7 @@ void XViewConfigDialog::onHelpRequested()
 void XViewConfigDialog::popUp(QLineEdit* field)
 {
     const QDate date = KvDatePopUp::getDate(KvDateTools::parse(field->text()), field);
-    const QString text = shortDate(date);
+    const QString text = KvDateTools::fieldText(date);
     // An unchanged text sends nothing, so only a new date selects the criterion.
     if (text != field->text())
         field->setText(text);

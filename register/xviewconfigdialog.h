@@ -13,7 +13,7 @@ struct XViewConfigData;
 // accepted; Cancel leaves the record as it was. Entering a value selects its criterion.
 // Nothing is checked: a range whose start lies after its end, an empty text or an invalid
 // expression are stored as they are. The quick filter is neither shown nor changed. Dates are
-// shown in the locale's short format and read with KvDateTools::parse; amounts are shown with
+// shown and read back as KvDateTools::fieldText and fieldDate do; amounts are shown with
 // thousands separators and read as KvDecimal reads typed money. Reaches the trees through
 // MainWindowBase::mainWindow.
 class XViewConfigDialog final : public QDialog, public Ui_XViewConfigDialog

@@ -65,12 +65,12 @@ void AccountBalanceDialog::onDatesChanged(int)
     editDate->setEnabled(true);
     if (entry == AccountBalanceReport::CustomDate) {
         if (editDate->text().isEmpty())
-            editDate->setText(ReportDates::format(ReportDates::today()));
+            editDate->setText(KvDateTools::fieldText(ReportDates::today()));
         editDate->selectAll();
         return;
     }
     editDate->setText(
-        ReportDates::format(AccountBalanceReport::presetDate(entry, ReportDates::today())));
+        KvDateTools::fieldText(AccountBalanceReport::presetDate(entry, ReportDates::today())));
 }
 
 void AccountBalanceDialog::onHelpRequested()

@@ -55,8 +55,8 @@ void EnvelopeActivityDialog::onRangeChanged()
         return;
     }
     const auto [from, to] = EnvelopeActivityReport::presetRange(index, ReportDates::today());
-    editFrom->setText(ReportDates::format(from));
-    editTo->setText(ReportDates::format(to));
+    editFrom->setText(KvDateTools::fieldText(from));
+    editTo->setText(KvDateTools::fieldText(to));
 }
 
 void EnvelopeActivityDialog::onDatesChanged()
@@ -96,8 +96,8 @@ void EnvelopeActivityDialog::getSettings()
 {
     restoreSelection();
     const QDate today = ReportDates::today();
-    editFrom->setText(ReportDates::format(setting(u"dateFrom"_s, today).toDate()));
-    editTo->setText(ReportDates::format(setting(u"dateTo"_s, today).toDate()));
+    editFrom->setText(KvDateTools::fieldText(setting(u"dateFrom"_s, today).toDate()));
+    editTo->setText(KvDateTools::fieldText(setting(u"dateTo"_s, today).toDate()));
     // The box starts at "Custom": any other stored range writes that range's dates for today.
     cmbRange->setCurrentIndex(setting(u"dateRange"_s, 4).toInt());
     for (const auto& [box, code] : columnBoxes())

@@ -1,3 +1,4 @@
+#include "../fielddates.h"
 #include "kvdatetools.h"
 #include "selectdatedialog.h"
 
@@ -26,6 +27,8 @@ private slots:
     void typedDateIsReturned_data();
     void typedDateIsReturned();
     void validatorRewritesOnEditingFinished();
+    void dateComesBackAsShownOrTyped_data();
+    void dateComesBackAsShownOrTyped();
     void cancelGivesInvalidDate();
     void unreadableTextAsksAgain();
     void calendarPickIsWritten();
@@ -61,6 +64,7 @@ void TestSelectDateDialog::init()
 
 void TestSelectDateDialog::cleanup()
 {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     delete m_poll;
     m_poll = nullptr;
     delete m_popUpPoll;
@@ -154,6 +158,34 @@ void TestSelectDateDialog::validatorRewritesOnEditingFinished()
     }});
     QCOMPARE(SelectDateDialog::getDate(nullptr, QDate(2025, 1, 1), u"As of:"_s), QDate(2025, 3, 4));
     QCOMPARE(afterEnter, u"3/4/25"_s);
+}
+
+void TestSelectDateDialog::dateComesBackAsShownOrTyped_data()
+{
+    fielddates::addRows();
+}
+
+// Accepted as shown, the given date comes back; typed with a four-digit year, the typed one,
+// however far from today.
+void TestSelectDateDialog::dateComesBackAsShownOrTyped()
+{
+    QFETCH(QString, locale);
+    QFETCH(QDate, date);
+    QLocale::setDefault(QLocale(locale));
+    answer({[](SelectDateDialog* dialog) {
+        QTest::keyClick(dialog->date, Qt::Key_Return); // finishes editing and accepts
+    }});
+    QCOMPARE(SelectDateDialog::getDate(nullptr, date, u"As of:"_s), date);
+    delete m_poll;
+    m_shown = 0;
+
+    answer({[&](SelectDateDialog* dialog) {
+        dialog->date->selectAll();
+        QTest::keyClicks(dialog->date, fielddates::typed(date));
+        QTest::keyClick(dialog->date, Qt::Key_Return);
+    }});
+    QCOMPARE(SelectDateDialog::getDate(nullptr, QDate(2000, 1, 1), u"As of:"_s), date);
+    QCOMPARE(m_shown, 1);
 }
 
 void TestSelectDateDialog::cancelGivesInvalidDate()

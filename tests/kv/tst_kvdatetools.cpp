@@ -1,3 +1,4 @@
+#include "../fielddates.h"
 #include "kvdatetools.h"
 
 #include <QLocale>
@@ -32,6 +33,11 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void roundTripEveryLocale();
+    void fieldTextReadsBack_data();
+    void fieldTextReadsBack();
+    void fieldTextReadsBackInEveryLocale();
+    void fieldDate_data();
+    void fieldDate();
     void parseOtherInputs();
     void countFeb29ths_data();
     void countFeb29ths();
@@ -141,6 +147,8 @@ void TestKvDateTools::parseFollowsLocale_data()
     QTest::newRow("en_GB numeric") << u"en_GB"_s << u"3/4/2025"_s << QDate(2025, 4, 3);
     QTest::newRow("de_DE numeric") << u"de_DE"_s << u"3-4-2025"_s << QDate(2025, 4, 3);
     QTest::newRow("de_DE short, year 24") << u"de_DE"_s << u"01.03.24"_s << QDate(2024, 3, 1);
+    QTest::newRow("de_DE short, four-digit year")
+        << u"de_DE"_s << u"01.06.1975"_s << QDate(1975, 6, 1);
     QTest::newRow("de_DE short, year 00 leap day")
         << u"de_DE"_s << u"29.02.00"_s << QDate(2000, 2, 29);
     QTest::newRow("de_DE long") << u"de_DE"_s << u"Freitag, 1. März 2024"_s << QDate(2024, 3, 1);
@@ -254,6 +262,76 @@ void TestKvDateTools::roundTripEveryLocale()
                     read.toString(Qt::ISODate))));
         }
     }
+}
+
+void TestKvDateTools::fieldTextReadsBack_data()
+{
+    fielddates::addRows();
+}
+
+// A field's text reads back as its date, in the locale's short form, with four digits of the
+// year where two would name another century.
+void TestKvDateTools::fieldTextReadsBack()
+{
+    QFETCH(QString, locale);
+    QFETCH(QDate, date);
+    QLocale::setDefault(QLocale(locale));
+    const QString text = KvDateTools::fieldText(date);
+    QCOMPARE(KvDateTools::parse(text), date);
+    const QString shortText = QLocale().toString(date, KvDateTools::formatShort());
+    if (text != shortText)
+        QCOMPARE(text, fielddates::typed(date));
+    QCOMPARE(KvDateTools::fieldText(date, KvDateTools::formatShort()), text);
+    QCOMPARE(KvDateTools::fieldText(QDate()), QString());
+}
+
+void TestKvDateTools::fieldTextReadsBackInEveryLocale()
+{
+    const QList<QLocale> locales =
+        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    for (const QLocale& locale : locales) {
+        QLocale::setDefault(locale);
+        for (const QDate& date : fielddates::dates()) {
+            const QString text = KvDateTools::fieldText(date);
+            const QDate read = KvDateTools::parse(text);
+            if (read != date)
+                QFAIL(qPrintable(u"%1 (%2) shows %3 as \"%4\", reads %5"_s.arg(
+                    locale.name(), KvDateTools::formatShort(), date.toString(Qt::ISODate), text,
+                    read.toString(Qt::ISODate))));
+        }
+    }
+}
+
+void TestKvDateTools::fieldDate_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("shown");
+    QTest::addColumn<QDate>("expected");
+
+    const QDate old(1960, 1, 5);
+    QTest::newRow("short text of an old date kept") << u"en_US"_s << u"1/5/60"_s << old << old;
+    QTest::newRow("its four-digit text kept") << u"en_US"_s << u"1/5/1960"_s << old << old;
+    QTest::newRow("blanks around kept") << u"en_US"_s << u" 1/5/60 "_s << old << old;
+    QTest::newRow("de_DE short text kept") << u"de_DE"_s << u"05.01.60"_s << old << old;
+    QTest::newRow("de_DE four-digit text kept") << u"de_DE"_s << u"05.01.1960"_s << old << old;
+    QTest::newRow("another date typed") << u"en_US"_s << u"1/6/1960"_s << old << QDate(1960, 1, 6);
+    QTest::newRow("de_DE another date typed")
+        << u"de_DE"_s << u"06.01.1960"_s << old << QDate(1960, 1, 6);
+    QTest::newRow("emptied") << u"en_US"_s << QString() << old << QDate();
+    QTest::newRow("unreadable") << u"en_US"_s << u"soon"_s << old << QDate();
+    QTest::newRow("nothing shown: parsed")
+        << u"en_US"_s << u"2/29/24"_s << QDate() << QDate(2024, 2, 29);
+}
+
+void TestKvDateTools::fieldDate()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(QDate, shown);
+    QFETCH(QDate, expected);
+    QLocale::setDefault(QLocale(locale));
+    QCOMPARE(KvDateTools::fieldDate(text, shown), expected);
 }
 
 void TestKvDateTools::parseOtherInputs()

@@ -47,43 +47,51 @@ void Test_tst_kvdecimal::textToCents_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<qint64>("cents");
+    QTest::addColumn<bool>("readable"); // fromText gives the amount rather than nothing
 
-    QTest::newRow("currency and commas") << u"$1,234.56"_s << qint64(123456);
-    QTest::newRow("leading equals") << u"=2*3.5"_s << qint64(700);
-    QTest::newRow("exponent") << u"1e3"_s << qint64(100000);
-    QTest::newRow("third rounds down") << u"10/3"_s << qint64(333);
-    QTest::newRow("two thirds round up") << u"20/3"_s << qint64(667);
-    QTest::newRow("power") << u"2^3"_s << qint64(800);
-    QTest::newRow("times") << u"=12.50*3"_s << qint64(3750);
-    QTest::newRow("half away from zero") << u"12.345"_s << qint64(1235);
-    QTest::newRow("negative half away from zero") << u"-12.345"_s << qint64(-1235);
-    QTest::newRow("nearest double below the half") << u"1.005"_s << qint64(100);
-    QTest::newRow("below half a cent") << u"0.004"_s << qint64(0);
-    QTest::newRow("negative below half a cent") << u"-0.004"_s << qint64(0);
-    QTest::newRow("parentheses group") << u"(5)"_s << qint64(500);
-    QTest::newRow("blanks") << u" 5 "_s << qint64(500);
-    QTest::newRow("only one equals removed") << u"==5"_s << qint64(0);
-    QTest::newRow("other currency sign stays") << u"€5"_s << qint64(0);
-    QTest::newRow("empty") << QString() << qint64(0);
-    QTest::newRow("word") << u"abc"_s << qint64(0);
-    QTest::newRow("infinity") << u"1/0"_s << qint64(0);
-    QTest::newRow("not a number") << u"0/0"_s << qint64(0);
+    QTest::newRow("currency and commas") << u"$1,234.56"_s << qint64(123456) << true;
+    QTest::newRow("leading equals") << u"=2*3.5"_s << qint64(700) << true;
+    QTest::newRow("exponent") << u"1e3"_s << qint64(100000) << true;
+    QTest::newRow("third rounds down") << u"10/3"_s << qint64(333) << true;
+    QTest::newRow("two thirds round up") << u"20/3"_s << qint64(667) << true;
+    QTest::newRow("power") << u"2^3"_s << qint64(800) << true;
+    QTest::newRow("times") << u"=12.50*3"_s << qint64(3750) << true;
+    QTest::newRow("half away from zero") << u"12.345"_s << qint64(1235) << true;
+    QTest::newRow("negative half away from zero") << u"-12.345"_s << qint64(-1235) << true;
+    QTest::newRow("nearest double below the half") << u"1.005"_s << qint64(100) << true;
+    QTest::newRow("below half a cent") << u"0.004"_s << qint64(0) << true;
+    QTest::newRow("negative below half a cent") << u"-0.004"_s << qint64(0) << true;
+    QTest::newRow("parentheses group") << u"(5)"_s << qint64(500) << true;
+    QTest::newRow("blanks") << u" 5 "_s << qint64(500) << true;
+    QTest::newRow("only one equals removed") << u"==5"_s << qint64(0) << false;
+    QTest::newRow("other currency sign stays") << u"€5"_s << qint64(0) << false;
+    QTest::newRow("empty") << QString() << qint64(0) << false;
+    QTest::newRow("word") << u"abc"_s << qint64(0) << false;
+    QTest::newRow("infinity") << u"1/0"_s << qint64(0) << false;
+    QTest::newRow("not a number") << u"0/0"_s << qint64(0) << false;
     // Typed money beyond the largest single amount the program takes in reads as no number.
-    QTest::newRow("largest amount") << u"9,999,999,999,999.99"_s << qint64(999999999999999LL);
-    QTest::newRow("largest payment") << u"-9999999999999.99"_s << qint64(-999999999999999LL);
-    QTest::newRow("just past the largest amount") << u"10000000000000"_s << qint64(0);
-    QTest::newRow("just below the smallest amount") << u"-10000000000000"_s << qint64(0);
-    QTest::newRow("within the count, beyond the largest amount") << u"9e16"_s << qint64(0);
-    QTest::newRow("just past the count") << u"9.23e16"_s << qint64(0);
-    QTest::newRow("too large") << u"1e17"_s << qint64(0);
-    QTest::newRow("too small") << u"-1e17"_s << qint64(0);
+    QTest::newRow("largest amount")
+        << u"9,999,999,999,999.99"_s << qint64(999999999999999LL) << true;
+    QTest::newRow("largest payment")
+        << u"-9999999999999.99"_s << qint64(-999999999999999LL) << true;
+    QTest::newRow("just past the largest amount") << u"10000000000000"_s << qint64(0) << false;
+    QTest::newRow("just below the smallest amount") << u"-10000000000000"_s << qint64(0) << false;
+    QTest::newRow("within the count, beyond the largest amount") << u"9e16"_s << qint64(0) << false;
+    QTest::newRow("just past the count") << u"9.23e16"_s << qint64(0) << false;
+    QTest::newRow("too large") << u"1e17"_s << qint64(0) << false;
+    QTest::newRow("too small") << u"-1e17"_s << qint64(0) << false;
 }
 
 void Test_tst_kvdecimal::textToCents()
 {
     QFETCH(QString, text);
     QFETCH(qint64, cents);
+    QFETCH(bool, readable);
     QCOMPARE(KvDecimal(text).count(), cents);
+    const std::optional<KvDecimal> read = KvDecimal::fromText(text);
+    QCOMPARE(read.has_value(), readable);
+    if (read)
+        QCOMPARE(read->count(), cents);
 }
 
 void Test_tst_kvdecimal::refusedExpressionsAreZero_data()

@@ -1,3 +1,4 @@
+#include "../completiontexts.h"
 #include "kvlineedit.h"
 
 #include <QAbstractItemView>
@@ -25,6 +26,8 @@ private slots:
     void limitUsesTextBeforeCursor();
     void sortedLimitedFieldTakesEveryEntry_data();
     void sortedLimitedFieldTakesEveryEntry();
+    void everyBeginningOffersItsEntry_data();
+    void everyBeginningOffersItsEntry();
 
     void indexOfIsExactAndCaseSensitive();
     void indexOfWithoutCompleter();
@@ -190,6 +193,20 @@ void TestKvLineEdit::sortedLimitedFieldTakesEveryEntry()
     QCOMPARE(order, (QStringList{u"apple"_s, u"Bank"_s, u"bank"_s, u"bills"_s, u"Zebra"_s}));
 }
 
+void TestKvLineEdit::everyBeginningOffersItsEntry_data()
+{
+    QTest::addColumn<bool>("sorted");
+    QTest::newRow("sorted") << true;
+    QTest::newRow("in the list's order") << false;
+}
+
+void TestKvLineEdit::everyBeginningOffersItsEntry()
+{
+    QFETCH(bool, sorted);
+    KvLineEdit field(completiontexts::names(), sorted, false, nullptr);
+    QCOMPARE(completiontexts::missed(*field.completer()), QStringList());
+}
+
 void TestKvLineEdit::indexOfIsExactAndCaseSensitive()
 {
     KvLineEdit field({u"Cash"_s, u"Checking"_s, u"Cash"_s}, false, false, nullptr);
@@ -215,7 +232,9 @@ void TestKvLineEdit::setListReplacesModel()
     QCompleter* completer = field.completer();
     QVERIFY(completer);
     QCOMPARE(completer->completionMode(), QCompleter::UnfilteredPopupCompletion);
-    QCOMPARE(completer->caseSensitivity(), Qt::CaseInsensitive);
+    // Letter case is ignored.
+    completer->setCompletionPrefix(u"oN"_s);
+    QCOMPARE(completer->currentCompletion(), u"One"_s);
     QPointer<QAbstractItemModel> oldModel = completer->model();
 
     field.setList({u"Two"_s, u"Three"_s}, true);

@@ -114,7 +114,8 @@ public:
         show();
         const int extra = this->width() - viewport()->width();
         resize(width + extra, 200);
-        QCoreApplication::processEvents();
+        // A shown window's new size reaches the viewport through the window system's events.
+        QTRY_COMPARE(viewport()->width(), width);
     }
 };
 

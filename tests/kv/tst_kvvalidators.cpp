@@ -1,3 +1,4 @@
+#include "../fielddates.h"
 #include "kvdatetools.h"
 #include "kvvalidators.h"
 
@@ -46,6 +47,8 @@ private slots:
     void modifiedFlagSurvives();
     void dateFieldKeepsItsDateInEveryLocale_data();
     void dateFieldKeepsItsDateInEveryLocale();
+    void typedYearKeepsItsCentury_data();
+    void typedYearKeepsItsCentury();
     void numberFieldKeepsItsOwnText();
     void validatorGoesWithItsField();
 
@@ -403,6 +406,29 @@ void TestKvValidators::dateFieldKeepsItsDateInEveryLocale()
     }
     QCOMPARE(finished.count(), 3);
     QCOMPARE(KvDateTools::parse(m_field->text()), date);
+}
+
+void TestKvValidators::typedYearKeepsItsCentury_data()
+{
+    fielddates::addRows();
+}
+
+// A date typed with all four digits of its year must not come back with two that name another
+// century; finishing the edit again keeps it too.
+void TestKvValidators::typedYearKeepsItsCentury()
+{
+    QFETCH(QString, locale);
+    QFETCH(QDate, date);
+    QLocale::setDefault(QLocale(locale));
+    new KvDateValidator(m_field, KvDateTools::formatShort(), false);
+    m_field->setFocus();
+    QTRY_VERIFY(m_field->hasFocus());
+    QTest::keyClicks(m_field, fielddates::typed(date));
+    pressEnter();
+    QCOMPARE(KvDateTools::parse(m_field->text()), date);
+    const QString shown = m_field->text();
+    pressEnter();
+    QCOMPARE(m_field->text(), shown);
 }
 
 // With a prefix or a suffix the validator's own text is not arithmetic; finishing the edit

@@ -1,3 +1,4 @@
+#include "../fielddates.h"
 #include "accountlistmodel.h"
 #include "accountpropertiesdialog.h"
 #include "accountselectdialog.h"
@@ -29,6 +30,8 @@ private slots:
     void accountAccept();
     void groupOffersOnlyGroup();
     void newAccountStartup();
+    void typedStartDateKeepsItsCentury_data();
+    void typedStartDateKeepsItsCentury();
     void envelopeAccept_data();
     void envelopeAccept();
     void watchdogToggleKeepsLimitText();
@@ -70,6 +73,7 @@ void TestTreeDialogs::init()
 
 void TestTreeDialogs::cleanup()
 {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     m_prompter.reset();
     m_fixture.reset();
 }
@@ -170,6 +174,29 @@ void TestTreeDialogs::newAccountStartup()
     QCOMPARE(dialog.startup.balance, KvDecimal::fromCount(12050));
     QCOMPARE(dialog.startup.date, QDate(2024, 3, 4));
     QCOMPARE(dialog.startup.note, u"Starting Balance"_s);
+}
+
+void TestTreeDialogs::typedStartDateKeepsItsCentury_data()
+{
+    fielddates::addRows();
+}
+
+// A starting date typed with all four digits of its year, and the edit finished, is that date
+// however far from today.
+void TestTreeDialogs::typedStartDateKeepsItsCentury()
+{
+    QFETCH(QString, locale);
+    QFETCH(QDate, date);
+    QLocale::setDefault(QLocale(locale));
+    AccountInit init{u"New Account"_s, AccountType::Checking, QString(), QString()};
+    AccountPropertiesDialog dialog(init, true, nullptr);
+    dialog.name->setText(u"Old Savings"_s);
+    dialog.startDate->selectAll();
+    QTest::keyClicks(dialog.startDate, fielddates::typed(date));
+    QTest::keyClick(dialog.startDate, Qt::Key_Return);
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.startup.date, date);
 }
 
 void TestTreeDialogs::envelopeAccept_data()

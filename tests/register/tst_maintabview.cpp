@@ -175,7 +175,8 @@ void TestMainTabView::keys()
     QFETCH(int, modifiers);
     QFETCH(int, left);
     m_fixture->window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_fixture->window.get()));
+    // The focus is looked at below: only an active window has it.
+    QVERIFY(QTest::qWaitForWindowActive(m_fixture->window.get()));
     for (const char* name : {"A", "B", "C"})
         m_tabs->openAccountView(account(QString::fromLatin1(name)), 0);
     QCOMPARE(m_tabs->currentIndex(), 2);
@@ -184,8 +185,8 @@ void TestMainTabView::keys()
     if (left == 2) {
         // The last tab closed: the new last page has the focus.
         QCOMPARE(m_tabs->currentIndex(), 1);
-        QVERIFY(m_tabs->widget(1)->isAncestorOf(QApplication::focusWidget()) ||
-                m_tabs->widget(1) == QApplication::focusWidget());
+        QTRY_VERIFY(m_tabs->widget(1)->isAncestorOf(QApplication::focusWidget()) ||
+                    m_tabs->widget(1) == QApplication::focusWidget());
     }
 }
 

@@ -1,3 +1,4 @@
+#include "../completiontexts.h"
 #include "autofilldialog.h"
 #include "registerfixture.h"
 #include "xcompleter.h"
@@ -53,6 +54,7 @@ private slots:
     void listOrderAndLookup();
     void typingFirstLettersOffersEveryPayee_data();
     void typingFirstLettersOffersEveryPayee();
+    void everyBeginningOffersItsPayee();
     void windowOfMonths_data();
     void windowOfMonths();
     void newestTransactionPerPayee();
@@ -142,6 +144,20 @@ void TestXCompleter::typingFirstLettersOffersEveryPayee()
         completer.setCompletionPrefix(payee);
         QCOMPARE(completer.currentCompletion().compare(payee, Qt::CaseInsensitive), 0);
     }
+}
+
+void TestXCompleter::everyBeginningOffersItsPayee()
+{
+    RegisterFixture f;
+    const QStringList payees = completiontexts::names();
+    for (const QString& payee : payees)
+        f.simple(f.checking, f.food, -100, QDate::currentDate(), payee);
+    XCompleter completer;
+    completer.load(XCompleterModel::AllScope, 0);
+    QCOMPARE(completer.listModel()->rowCount(), payees.size());
+    QCOMPARE(completiontexts::missed(completer), QStringList());
+    for (const QString& payee : payees)
+        QVERIFY(completer.listModel()->find(payee) >= 0);
 }
 
 void TestXCompleter::windowOfMonths_data()
@@ -261,8 +277,10 @@ void TestXCompleter::choiceSignalsOnce()
     completer->load(XCompleterModel::AccountScope, f.checking);
     edit->setCompleter(completer);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The completer works on the field that has the focus, which only an active window gives.
+    QVERIFY(QTest::qWaitForWindowActive(&window));
     edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
     QSignalSpy chosen(completer, &XCompleter::onSelected);
     QAbstractItemView* popup = completer->popup();
 

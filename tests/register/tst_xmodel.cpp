@@ -1,3 +1,5 @@
+#include "../fielddates.h"
+#include "kvdatetools.h"
 #include "registerfixture.h"
 #include "xmodel.h"
 #include "xviewconfig.h"
@@ -60,6 +62,11 @@ private slots:
     void leavingTheOtherMoneyCellChangesNothing_data();
     void leavingTheOtherMoneyCellChangesNothing();
     void refusedValueIsNotThrown();
+    void dateCellGivesBackItsDate_data();
+    void dateCellGivesBackItsDate();
+    void unreadableAmountIsRefused_data();
+    void unreadableAmountIsRefused();
+    void emptyAmountCellIsZero();
     void sortingAndItsIndicator();
     void changedDateKeepsRowsButSums();
     void clearedBalanceEndsOnTheRecBalance();
@@ -376,6 +383,101 @@ void TestXModel::refusedValueIsNotThrown()
     const QModelIndex date = r.model.index(0, XModel::mapXDataField(XDataField::Date));
     QVERIFY(!r.model.setData(date, u"3/45/2024"_s));
     QCOMPARE(f.record(xid).date, QDate(2024, 3, 1));
+}
+
+void TestXModel::dateCellGivesBackItsDate_data()
+{
+    fielddates::addRows();
+}
+
+// What the cell editor is given is what it hands back when nothing was typed, and a date
+// typed with all four digits of its year is that date, however far from today.
+void TestXModel::dateCellGivesBackItsDate()
+{
+    QFETCH(QString, locale);
+    QFETCH(QDate, date);
+    RegisterFixture f;
+    QLocale::setDefault(QLocale(locale));
+    const int xid = f.simple(f.checking, f.food, -1000, date);
+    Register r(XViewMode::Account, f.checking);
+    const QModelIndex cell = r.model.index(r.row(xid), XModel::mapXDataField(XDataField::Date));
+
+    QVERIFY(r.model.setData(cell, cell.data(Qt::EditRole)));
+    QCOMPARE(f.record(xid).date, date);
+    // The register's own short text of the date, typed back unchanged, keeps it as well.
+    QVERIFY(r.model.setData(cell, cell.data(Qt::DisplayRole)));
+    QCOMPARE(f.record(xid).date, date);
+
+    f.store().getXItem(xid).setField(XDataField::Date, QDate(2000, 1, 1));
+    QVERIFY(r.model.setData(cell, fielddates::typed(date)));
+    QCOMPARE(f.record(xid).date, date);
+}
+
+void TestXModel::unreadableAmountIsRefused_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("typed");
+
+    const int payment = int(XDataField::Payment);
+    const int deposit = int(XDataField::Deposit);
+    QTest::newRow("unbalanced brackets") << payment << u"(("_s;
+    QTest::newRow("a word") << deposit << u"abc"_s;
+    QTest::newRow("beyond a double") << payment << u"1e400"_s;
+    QTest::newRow("division by zero") << deposit << u"1/0"_s;
+    QTest::newRow("twenty nines") << payment << u"99999999999999999999"_s;
+    QTest::newRow("a cent past the largest amount") << deposit << u"10,000,000,000,000.00"_s;
+    QTest::newRow("the same, negative") << payment << u"-10000000000000"_s;
+}
+
+// Text that is no amount the program can hold is refused; nothing is stored as 0.00, neither
+// side of a transfer changes and a split keeps its total.
+void TestXModel::unreadableAmountIsRefused()
+{
+    QFETCH(int, field);
+    QFETCH(QString, typed);
+    RegisterFixture f;
+    const int transfer = f.transfer(f.checking, -1, f.savings, -1, 2500, QDate(2024, 3, 1));
+    const int split = f.accountSplit(f.checking, {{f.food, 700}, {f.rent, 300}}, QDate(2024, 3, 2));
+    Register checking(XViewMode::Account, f.checking);
+    Register rent(XViewMode::Envelope, f.rent);
+    int changes = 0;
+    connect(&f.store(), &XManager::xItemChanged, this, [&changes] { ++changes; });
+
+    const int column = XModel::mapXDataField(XDataField(field));
+    QVERIFY(!checking.model.setData(checking.model.index(checking.row(transfer), column), typed));
+    QCOMPARE(f.record(transfer).amount.count(), -2500);
+    QCOMPARE(f.record(f.record(transfer).partnerXid).amount.count(), 2500);
+
+    int line = -1;
+    for (int xid = 0; xid < f.store().getCount(); ++xid) {
+        if (f.record(xid).parentXid == split && f.record(xid).envelope == f.rent)
+            line = xid;
+    }
+    QVERIFY(line >= 0);
+    QVERIFY(!rent.model.setData(rent.model.index(rent.row(line), column), typed));
+    QCOMPARE(f.record(line).amount.count(), -300);
+    QCOMPARE(f.record(split).amount.count(), -1000);
+    QCOMPARE(changes, 0);
+
+    // The largest amount itself is still taken.
+    QVERIFY(checking.model.setData(checking.model.index(checking.row(transfer), column),
+                                   u"9,999,999,999,999.99"_s));
+    QCOMPARE(qAbs(f.record(transfer).amount.count()), KvDecimal::MaxStorable);
+}
+
+// An emptied amount cell means 0.00, as typed money reads an empty text: the payment becomes
+// zero, while the other side's cell, which shows 0.00 already, changes nothing.
+void TestXModel::emptyAmountCellIsZero()
+{
+    RegisterFixture f;
+    const int xid = f.simple(f.checking, f.food, -1000, QDate(2024, 3, 1));
+    Register r(XViewMode::Account, f.checking);
+    const QModelIndex payment = r.model.index(0, XModel::mapXDataField(XDataField::Payment));
+    const QModelIndex deposit = r.model.index(0, XModel::mapXDataField(XDataField::Deposit));
+    QVERIFY(r.model.setData(deposit, QString()));
+    QCOMPARE(f.record(xid).amount.count(), -1000);
+    QVERIFY(r.model.setData(payment, u" "_s));
+    QCOMPARE(f.record(xid).amount.count(), 0);
 }
 
 void TestXModel::sortingAndItsIndicator()

@@ -43,11 +43,12 @@ struct PageFixture : RegisterFixture
         return page;
     }
 
+    // Shown and active, so that the focus can move in it.
     void showWindow()
     {
         window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            qWarning("window not exposed");
+        if (!QTest::qWaitForWindowActive(window.get()))
+            qWarning("window not active");
     }
 };
 
@@ -160,7 +161,7 @@ void TestXRegisterView::filterButtons()
     QVERIFY(page->config.data.quickText.isEmpty());
     QCOMPARE(page->table->currentIndex().row(), currentRow);
     QCOMPARE(XModel::mapColumn(page->table->currentIndex().column()), XDataField(currentField));
-    QVERIFY(page->table->hasFocus());
+    QTRY_VERIFY(page->table->hasFocus());
 }
 
 void TestXRegisterView::openedWithModeOneListsDefaults()
@@ -184,9 +185,10 @@ void TestXRegisterView::quickFilterTypingKeepsFocus()
     f.showWindow();
     const QString balance = page->balanceText();
     page->editQuickFilter->setFocus();
+    QTRY_VERIFY(page->editQuickFilter->hasFocus());
     QTest::keyClicks(page->editQuickFilter, u"corn"_s);
     QCOMPARE(page->model->listedCount(), 1);
-    QVERIFY(page->editQuickFilter->hasFocus());
+    QTRY_VERIFY(page->editQuickFilter->hasFocus());
     QCOMPARE(page->balanceText(), balance);
     QTest::keyClick(page->editQuickFilter, Qt::Key_Backspace);
     QTest::keyClicks(page->editQuickFilter, u"x"_s);
@@ -200,8 +202,9 @@ void TestXRegisterView::ctrlQSelectsTheQuickFilter()
     f.showWindow();
     page->editQuickFilter->setText(u"rent"_s);
     page->table->setFocus();
+    QTRY_VERIFY(page->table->hasFocus());
     QTest::keyClick(page->table, Qt::Key_Q, Qt::ControlModifier);
-    QVERIFY(page->editQuickFilter->hasFocus());
+    QTRY_VERIFY(page->editQuickFilter->hasFocus());
     QCOMPARE(page->editQuickFilter->selectedText(), u"rent"_s);
 }
 

@@ -1,3 +1,5 @@
+#include "../fielddates.h"
+#include "kvdatetools.h"
 #include "kvlineedit.h"
 #include "registerfixture.h"
 #include "xcompleter.h"
@@ -59,8 +61,9 @@ struct TableFixture : RegisterFixture
                                 view.selectionBehavior() == QAbstractItemView::SelectRows});
             });
         window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            qWarning("window not exposed");
+        // Active, so that the focus can move in it: in-place editors commit when they lose it.
+        if (!QTest::qWaitForWindowActive(window.get()))
+            qWarning("window not active");
         table->setFocus();
     }
     ~TableFixture() { XTableView::setItemDialogRunner({}); }
@@ -102,6 +105,10 @@ private slots:
     void contextMenuEntries();
     void columnsFillTheViewport();
     void draggingAColumnStoresProportions();
+    void draggingTheDetailsColumnStoresItsWeight_data();
+    void draggingTheDetailsColumnStoresItsWeight();
+    void dateEditorLeftUnchangedKeepsTheDate_data();
+    void dateEditorLeftUnchangedKeepsTheDate();
     void settingsShowOnlyOwnSide();
     void inPlaceEditors();
     void autoFillTextOnly();
@@ -391,6 +398,95 @@ void TestXTableView::draggingAColumnStoresProportions()
     // A narrowing keeps a weight above zero.
     header->resizeSection(date, 40);
     QVERIFY(f.table->weightOf(date) > 0);
+}
+
+void TestXTableView::draggingTheDetailsColumnStoresItsWeight_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("account register") << int(XViewMode::Account) << u"XActTable.colWidthDetails"_s;
+    QTest::newRow("envelope register")
+        << int(XViewMode::Envelope) << u"XEnvTable.colWidthDetails"_s;
+}
+
+// The details column ("Envelope/Transfer", "Account/Transfer") is sized by the user like any
+// other: a drag of its edge on the header changes its weight, which is stored.
+void TestXTableView::draggingTheDetailsColumnStoresItsWeight()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, key);
+    TableFixture f(3, XViewMode(kind));
+    QHeaderView* header = f.table->horizontalHeader();
+    const int details = XModel::mapXDataField(XDataField::Details);
+    QVERIFY(!f.table->isColumnHidden(details));
+    const double before = f.table->weightOf(details);
+    const int width = header->sectionSize(details);
+
+    // The section's right edge, dragged 60 pixels to the right.
+    const int edge = header->sectionViewportPosition(details) + width - 1;
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+    QTest::mouseMove(header->viewport(), QPoint(edge + 30, y));
+    QTest::mouseMove(header->viewport(), QPoint(edge + 60, y));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 60, y));
+
+    QVERIFY2(f.table->weightOf(details) > before * 1.1,
+             qPrintable(u"weight %1 -> %2"_s.arg(before).arg(f.table->weightOf(details))));
+    QVERIFY(header->sectionSize(details) > width);
+    QCOMPARE(f.data().settings.getSetting(BrelvoSettingsBin::App, key, 0).toDouble(),
+             f.table->weightOf(details));
+    int total = 0;
+    for (int c = 0; c < XModel::Columns; ++c)
+        total += f.table->isColumnHidden(c) ? 0 : header->sectionSize(c);
+    QCOMPARE(total, f.table->viewport()->width());
+}
+
+void TestXTableView::dateEditorLeftUnchangedKeepsTheDate_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("close");
+    for (const QString& close : {u"Enter"_s, u"Tab"_s, u"click"_s}) {
+        for (const QString& locale : fielddates::locales()) {
+            for (const QDate& date : fielddates::dates())
+                QTest::addRow("%s %s %s", qPrintable(close), qPrintable(locale),
+                              qPrintable(date.toString(Qt::ISODate)))
+                    << locale << date << close;
+        }
+    }
+}
+
+// F2 opens the date cell's editor; closing it without typing must not store its text back as
+// another date.
+void TestXTableView::dateEditorLeftUnchangedKeepsTheDate()
+{
+    QFETCH(QString, locale);
+    QFETCH(QDate, date);
+    QFETCH(QString, close);
+    TableFixture f(0);
+    QLocale::setDefault(QLocale(locale));
+    const int xid = f.simple(f.checking, f.food, -1000, date);
+    const int other = f.simple(f.checking, f.food, -2000, QDate(2024, 6, 1));
+    f.select(f.model->indexFromId(xid, 0).row(), XDataField::Date);
+    f.table->setFocus();
+    QTRY_VERIFY(f.table->hasFocus());
+
+    QTest::keyClick(f.table, Qt::Key_F2);
+    KvLineEdit* editor = nullptr;
+    QTRY_VERIFY((editor = f.table->viewport()->findChild<KvLineEdit*>()));
+    QTRY_VERIFY(editor->hasFocus());
+    QCOMPARE(KvDateTools::parse(editor->text()), date);
+    if (close == u"Enter"_s) {
+        QTest::keyClick(editor, Qt::Key_Return);
+    } else if (close == u"Tab"_s) {
+        QTest::keyClick(editor, Qt::Key_Tab);
+    } else {
+        const QPoint elsewhere = f.centre(f.model->indexFromId(other, 0).row(), XDataField::Memo);
+        QTest::mouseClick(f.table->viewport(), Qt::LeftButton, {}, elsewhere);
+    }
+    QTRY_VERIFY(!f.table->viewport()->findChild<KvLineEdit*>());
+    QCOMPARE(f.record(xid).date, date);
+    QCOMPARE(f.record(other).date, QDate(2024, 6, 1));
 }
 
 void TestXTableView::settingsShowOnlyOwnSide()

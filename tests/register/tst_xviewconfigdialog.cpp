@@ -1,3 +1,4 @@
+#include "../fielddates.h"
 #include "registerfixture.h"
 #include "xviewconfig.h"
 #include "xviewconfigdialog.h"
@@ -106,6 +107,8 @@ private slots:
     void envelopeRegisterListsAccounts();
     void enteringAValueSelectsItsCriterion();
     void calendarSelectsTheDate();
+    void datesComeBackAsShownOrTyped_data();
+    void datesComeBackAsShownOrTyped();
     void valuesAreRead();
     void cancelLeavesTheRecord();
     void checksPresetOpensAsChecks();
@@ -173,11 +176,13 @@ void TestXViewConfigDialog::unchangedRecordComesBackEqual()
     const QStringList before = fieldsOf(data);
     XViewConfigDialog dialog(data);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
     // Focus passes through every field, as when a user tabs over them, then OK.
     for (QLineEdit* field : dialog.findChildren<QLineEdit*>()) {
-        if (field->isEnabled())
-            field->setFocus();
+        if (!field->isEnabled())
+            continue;
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
     }
     dialog.buttonBox->button(QDialogButtonBox::Ok)->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -310,6 +315,44 @@ void TestXViewConfigDialog::calendarSelectsTheDate()
     QVERIFY(picked);
     QCOMPARE(dialog.editDateFrom->text(), u"3/18/25"_s);
     QVERIFY(dialog.rbDateRange->isChecked());
+}
+
+void TestXViewConfigDialog::datesComeBackAsShownOrTyped_data()
+{
+    fielddates::addRows();
+}
+
+// The record's dates through the dialog untouched, or typed with four-digit years, come back
+// as they were, however far from today.
+void TestXViewConfigDialog::datesComeBackAsShownOrTyped()
+{
+    QFETCH(QString, locale);
+    QFETCH(QDate, date);
+    RegisterFixture f;
+    QLocale::setDefault(QLocale(locale));
+    XViewConfigData data(XViewMode::Account);
+    data.day = data.dateFrom = data.dateTo = date;
+    {
+        XViewConfigDialog dialog(data);
+        for (QLineEdit* field : {dialog.editDay, dialog.editDateFrom, dialog.editDateTo})
+            QTest::keyClick(field, Qt::Key_Return); // each field finishes its edit
+        dialog.accept();
+    }
+    QCOMPARE(data.day, date);
+    QCOMPARE(data.dateFrom, date);
+    QCOMPARE(data.dateTo, date);
+
+    data.day = data.dateFrom = data.dateTo = QDate(2000, 1, 1);
+    XViewConfigDialog dialog(data);
+    for (QLineEdit* field : {dialog.editDay, dialog.editDateFrom, dialog.editDateTo}) {
+        field->selectAll();
+        QTest::keyClicks(field, fielddates::typed(date));
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    dialog.accept();
+    QCOMPARE(data.day, date);
+    QCOMPARE(data.dateFrom, date);
+    QCOMPARE(data.dateTo, date);
 }
 
 void TestXViewConfigDialog::valuesAreRead()

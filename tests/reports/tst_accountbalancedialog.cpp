@@ -1,4 +1,6 @@
+#include "../fielddates.h"
 #include "accountbalancedialog.h"
+#include "kvdatetools.h"
 #include "reportfixture.h"
 
 #include <QClipboard>
@@ -24,6 +26,8 @@ private slots:
     void presets_data();
     void presets();
     void typedDateSwitchesToCustom();
+    void typedAsOfDateKeepsItsCentury_data();
+    void typedAsOfDateKeepsItsCentury();
     void customAfterEverythingFillsToday();
     void selectAllFollowsTheTree();
     void closeStoresEscapeDoesNot();
@@ -185,6 +189,35 @@ void TestAccountBalanceDialog::typedDateSwitchesToCustom()
     QCOMPARE(dialog.cmbDates->currentIndex(), 11);
     dialog.onCopy();
     QCOMPARE(dialog.report().title(), u"Account Balance"_s);
+}
+
+void TestAccountBalanceDialog::typedAsOfDateKeepsItsCentury_data()
+{
+    fielddates::addRows();
+}
+
+// An as-of date typed with all four digits of its year is the date the report is made for,
+// however far from today: a later one includes every transaction, an earlier one none.
+void TestAccountBalanceDialog::typedAsOfDateKeepsItsCentury()
+{
+    QFETCH(QString, locale);
+    QFETCH(QDate, date);
+    QLocale::setDefault(QLocale(locale));
+    AccountBalanceDialog& dialog = m_h.open();
+    select(dialog.accountView, {m_h.fixture->account.value(u"Savings \"Rainy Day\""_s)});
+    dialog.onCopy();
+    QCOMPARE(dialog.report().rowCount(), 1);
+    const QString everything = dialog.report().fields(0).at(1);
+    QVERIFY(everything != u"0.00"_s);
+
+    dialog.cmbDates->setCurrentIndex(11); // custom
+    dialog.editDate->selectAll();
+    QTest::keyClicks(dialog.editDate, fielddates::typed(date));
+    QTest::keyClick(dialog.editDate, Qt::Key_Return);
+    QCOMPARE(KvDateTools::parse(dialog.editDate->text()), date);
+    dialog.onCopy();
+    // The fixture's transactions lie between 31 December 2024 and 12 May 2025.
+    QCOMPARE(dialog.report().fields(0).at(1), date > QDate(2025, 5, 12) ? everything : u"0.00"_s);
 }
 
 void TestAccountBalanceDialog::customAfterEverythingFillsToday()

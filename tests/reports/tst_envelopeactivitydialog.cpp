@@ -1,3 +1,4 @@
+#include "../fielddates.h"
 #include "envelopeactivitydialog.h"
 #include "reportfixture.h"
 
@@ -28,6 +29,8 @@ private slots:
     void selectAllReachesCollapsedEnvelopes();
     void allocationPlanSelection();
     void closeStoresEscapeDoesNot();
+    void storedDatesKeepTheirCentury_data();
+    void storedDatesKeepTheirCentury();
     void selectionIsKeptPerDataFile();
 
 private:
@@ -235,6 +238,49 @@ void TestEnvelopeActivityDialog::closeStoresEscapeDoesNot()
     QVERIFY(!dialog.cbStart->isChecked());
     QVERIFY(dialog.cbEnd->isChecked());
     QCOMPARE(dialog.cmbAverage->currentIndex(), 2);
+}
+
+void TestEnvelopeActivityDialog::storedDatesKeepTheirCentury_data()
+{
+    fielddates::addRows();
+}
+
+// The stored range goes through the date fields on every opening and back on Close: neither
+// that nor a date typed with all four digits of its year may move it by a century.
+void TestEnvelopeActivityDialog::storedDatesKeepTheirCentury()
+{
+    QFETCH(QString, locale);
+    QFETCH(QDate, date);
+    QLocale::setDefault(QLocale(locale));
+    BrelvoSettings& settings = m_h.fixture->window->data.settings;
+    const auto stored = [&settings](const QString& name) {
+        return settings
+            .getSetting(BrelvoSettingsBin::App, u"EnvelopeActivityDialog."_s + name, QVariant())
+            .toDate();
+    };
+    settings.setSetting(BrelvoSettingsBin::App, u"EnvelopeActivityDialog.dateRange"_s, 0);
+    settings.setSetting(BrelvoSettingsBin::App, u"EnvelopeActivityDialog.dateFrom"_s, date);
+    settings.setSetting(BrelvoSettingsBin::App, u"EnvelopeActivityDialog.dateTo"_s,
+                        date.addDays(1));
+    for (int opening = 0; opening < 2; ++opening) {
+        EnvelopeActivityDialog& dialog = m_h.open();
+        QCOMPARE(dialog.cmbRange->currentIndex(), 0);
+        for (QLineEdit* field : {dialog.editFrom, dialog.editTo})
+            QTest::keyClick(field, Qt::Key_Return); // each field finishes its edit
+        QTest::mouseClick(dialog.btnClose, Qt::LeftButton);
+        QCOMPARE(stored(u"dateFrom"_s), date);
+        QCOMPARE(stored(u"dateTo"_s), date.addDays(1));
+    }
+
+    EnvelopeActivityDialog& dialog = m_h.open();
+    for (QLineEdit* field : {dialog.editFrom, dialog.editTo}) {
+        field->selectAll();
+        QTest::keyClicks(field, fielddates::typed(date.addDays(-7)));
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    QTest::mouseClick(dialog.btnClose, Qt::LeftButton);
+    QCOMPARE(stored(u"dateFrom"_s), date.addDays(-7));
+    QCOMPARE(stored(u"dateTo"_s), date.addDays(-7));
 }
 
 void TestEnvelopeActivityDialog::selectionIsKeptPerDataFile()

@@ -20,6 +20,20 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Resizes a shown dialog and waits until its layout has placed the children in the new size,
+// which reaches the widgets through the window system's events.
+void resizeAndWait(QDialog& dialog, const QSize& size)
+{
+    const QSize expected = size.expandedTo(dialog.minimumSize());
+    dialog.resize(size);
+    QTRY_COMPARE(dialog.size(), expected);
+    QTRY_COMPARE(dialog.layout()->geometry().size(), expected);
+}
+
+} // namespace
+
 // The print preview over a fake client of N pages.
 class TestPrintPreviewDialog : public QObject
 {
@@ -261,8 +275,7 @@ void TestPrintPreviewDialog::fitModesFixTheFactor()
     QFETCH(int, mode);
     PrintPreviewDialog& dialog = open(2);
     QPrintPreviewWidget* preview = dialog.previewWidget();
-    dialog.resize(650, 400);
-    QTRY_COMPARE(dialog.size(), QSize(650, 400).expandedTo(dialog.minimumSize()));
+    resizeAndWait(dialog, QSize(650, 400));
     preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
     preview->setZoomFactor(3.0);
 
@@ -276,8 +289,7 @@ void TestPrintPreviewDialog::fitModesFixTheFactor()
     preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
 
     // Resizing keeps the factor; fitting again fits the new size.
-    dialog.resize(750, 700);
-    QTRY_COMPARE(dialog.size(), QSize(750, 700).expandedTo(dialog.minimumSize()));
+    resizeAndWait(dialog, QSize(750, 700));
     QCOMPARE(preview->zoomFactor(), fitted);
     QVERIFY(QMetaObject::invokeMethod(&dialog, slot.toLatin1().constData()));
 
