@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstring>
+#include <memory>
 
 #include <sys/ipc.h>
 #include <sys/sem.h>
@@ -224,5 +225,21 @@ private:
     bool m_held = false;
     bool m_valid = false;
 };
+
+// Plants as PlantedAtPublicName does, under the key `keyFor(attempt)` gives. The System V key
+// of a name keeps only part of its file's inode, so a leftover object of another name (a block
+// of a program killed long ago) can hold it; each further attempt asks for a fresh name.
+template<class KeyFor>
+std::unique_ptr<PlantedAtPublicName> plantAtPublicName(KeyFor keyFor, qint32 command,
+                                                       const QString& path, bool holdLock)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        auto planted =
+            std::make_unique<PlantedAtPublicName>(keyFor(attempt), command, path, holdLock);
+        if (planted->isValid())
+            return planted;
+    }
+    return {};
+}
 
 } // namespace RawBlock

@@ -336,9 +336,14 @@ void TestIpcBlock::blockAtPublicNameIsNotUsed_data()
 void TestIpcBlock::blockAtPublicNameIsNotUsed()
 {
     QFETCH(bool, holdLock);
-    const RawBlock::PlantedAtPublicName planted(m_key, IpcBlock::ImportQif,
-                                                u"/home/other/planted.qif"_s, holdLock);
-    QVERIFY(planted.isValid());
+    const auto planted = RawBlock::plantAtPublicName(
+        [this](int attempt) {
+            if (attempt > 0)
+                init();
+            return m_key;
+        },
+        IpcBlock::ImportQif, u"/home/other/planted.qif"_s, holdLock);
+    QVERIFY(planted);
 
     QVERIFY(claim());
     QCOMPARE(IpcBlock::take().command, 0);
@@ -346,7 +351,7 @@ void TestIpcBlock::blockAtPublicNameIsNotUsed()
     const IpcBlock::Pending pending = IpcBlock::take();
     QCOMPARE(pending.command, 4);
     QCOMPARE(pending.path, u"/own.csv"_s);
-    QCOMPARE(planted.command(), 2);
+    QCOMPARE(planted->command(), 2);
 }
 
 void TestIpcBlock::unsafeBlockIsLeftAlone_data()

@@ -423,9 +423,14 @@ void TestStartup::blockAtPublicNameDoesNotHoldUpStart_data()
 void TestStartup::blockAtPublicNameDoesNotHoldUpStart()
 {
     QFETCH(bool, holdLock);
-    const RawBlock::PlantedAtPublicName planted(m_key, IpcBlock::ImportQif,
-                                                runFolder(u"planted.qif"_s), holdLock);
-    QVERIFY(planted.isValid());
+    const auto planted = RawBlock::plantAtPublicName(
+        [this](int attempt) {
+            if (attempt > 0)
+                init();
+            return m_key;
+        },
+        IpcBlock::ImportQif, runFolder(u"planted.qif"_s), holdLock);
+    QVERIFY(planted);
 
     QProcess* first = start({});
     QVERIFY(first);
@@ -433,7 +438,7 @@ void TestStartup::blockAtPublicNameDoesNotHoldUpStart()
     QCOMPARE(IpcBlock::post(IpcBlock::OpenAllocation, u"/plan.apw"_s),
              IpcBlock::PostResult::Posted);
     QTRY_COMPARE_WITH_TIMEOUT(RawBlock::read().command, 0, startTimeout);
-    QCOMPARE(planted.command(), 2);
+    QCOMPARE(planted->command(), 2);
     QCOMPARE(first->state(), QProcess::Running);
 }
 
