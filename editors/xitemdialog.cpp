@@ -30,11 +30,6 @@ BrelvoData& document()
     return MainWindowBase::mainWindow->data;
 }
 
-QString dateText(const QDate& date)
-{
-    return date.isValid() ? date.toString(KvDateTools::formatShort()) : QString();
-}
-
 // An invalid date counts as earlier than every valid one.
 bool isEarlier(const QDate& a, const QDate& b)
 {
@@ -208,14 +203,14 @@ void XItemDialog::initControls(const XTemplate& t)
     xType->setCurrentIndex(index);
 
     code->setText(t.code);
-    date->setText(dateText(t.date));
+    date->setText(KvDateTools::fieldText(t.date));
     pyto->setText(t.payee);
     memo->setText(t.memo);
     initPanels(t);
     // A transfer without a second date (a register's new transfer) starts its second side on
     // the first side's date, as any other kind does: an empty second date would be refused.
     const bool ownDate = t.type == XTemplateType::Transfer && t.date2.isValid();
-    xferDateTo->setText(ownDate ? dateText(t.date2) : date->text());
+    xferDateTo->setText(ownDate ? KvDateTools::fieldText(t.date2) : date->text());
     setFocusByField(t.type);
 
     static_cast<XCompleter*>(pyto->completer())->load(scope, scopeId);
@@ -641,7 +636,7 @@ void XItemDialog::onNextCheck()
 void XItemDialog::onCalendar()
 {
     const QDate picked = KvDatePopUp::getDate(KvDateTools::parse(date->text()), date);
-    date->setText(dateText(picked));
+    date->setText(KvDateTools::fieldText(picked));
     pyto->setFocus(Qt::OtherFocusReason);
     pyto->selectAll();
 }
@@ -649,7 +644,7 @@ void XItemDialog::onCalendar()
 void XItemDialog::onCalendarXfer()
 {
     const QDate picked = KvDatePopUp::getDate(KvDateTools::parse(xferDateTo->text()), xferDateTo);
-    xferDateTo->setText(dateText(picked));
+    xferDateTo->setText(KvDateTools::fieldText(picked));
     xferPaytoTo->setFocus(Qt::OtherFocusReason);
     xferPaytoTo->selectAll();
 }
@@ -662,7 +657,7 @@ void XItemDialog::onDateChange()
     const QDate date2 = KvDateTools::parse(xferDateTo->text());
     if ((deposit1 > KvDecimal() && isEarlier(date1, date2)) ||
         (deposit2 > KvDecimal() && isEarlier(date2, date1)))
-        xferDateTo->setText(dateText(date1));
+        xferDateTo->setText(KvDateTools::fieldText(date1));
 }
 
 void XItemDialog::onHelpRequested()

@@ -1,3 +1,4 @@
+#include "../fielddates.h"
 #include "editorfixture.h"
 #include "kvdatetools.h"
 #include "xitem.h"
@@ -119,6 +120,7 @@ private slots:
     void helpOpensTheTopic();
     void destroyedWithAFocusedField();
     void documentWithoutAccounts();
+    void oldDateSurvivesAnEdit_data();
     void oldDateSurvivesAnEdit();
 
 private:
@@ -1068,18 +1070,28 @@ void TestXItemDialog::documentWithoutAccounts()
     QCOMPARE(prompter.titles(), QStringList{u"Transaction Error"_s});
 }
 
+void TestXItemDialog::oldDateSurvivesAnEdit_data()
+{
+    fielddates::addRows();
+}
+
+// A date is shown so that its text alone reads back as the same date, and a transaction saved
+// with its date untouched keeps it, however far the date lies from today.
 void TestXItemDialog::oldDateSurvivesAnEdit()
 {
-    // The short date shows two digits of the year: "3/1/60" alone would read as 2060.
-    const QDate old(1960, 3, 1);
-    const int xid = f->simple(f->checking, f->food, -500, old, u"Old"_s);
+    QFETCH(QString, locale);
+    QFETCH(QDate, date);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+    const int xid = f->simple(f->checking, f->food, -500, date, u"Old"_s);
     f->openRegister(XViewMode::Account, f->checking);
     XItemDialog* d = open(xid);
-    QCOMPARE(d->date->text(), u"3/1/60"_s);
+    QCOMPARE(KvDateTools::parse(d->date->text()), date);
     QVERIFY(d->getTemplate() == d->getBaseTemplate());
     d->memo->setText(u"noted"_s);
     d->onClose();
-    QCOMPARE(f->record(xid).date, old);
+    QCOMPARE(f->record(xid).date, date);
     QCOMPARE(f->record(xid).getMemo(), u"noted"_s);
 }
 
