@@ -65,6 +65,19 @@ struct DialogScript
     }
 };
 
+// A coffee of 4.50 at Starbucks, typed into the checking account without a check number.
+int typeCoffee(ImportWindow& w, const QDate& date)
+{
+    XTemplate coffee;
+    coffee.type = XTemplateType::Simple;
+    coffee.account = w.checking;
+    coffee.envelope = w.dining;
+    coffee.date = date;
+    coffee.payee = u"Starbucks"_s;
+    coffee.amount = KvDecimal::fromCount(-450);
+    return w.data().xManager.createXItem(coffee).getXid();
+}
+
 } // namespace
 
 class Test_tst_ximport : public QObject
@@ -441,14 +454,7 @@ void Test_tst_ximport::withdrawalDepositAndBalanceColumns()
         "03/05/2024,Posted,DEBIT,,ELECTRIC COMPANY,90.77,,5234.88\r\n"
         "03/06/2024,Posted,ACH,,TRANSFER TO SAVINGS,1500.00,,3734.88\r\n";
     // The coffee as typed, without a number: the card purchase confirms it.
-    XTemplate coffee;
-    coffee.type = XTemplateType::Simple;
-    coffee.account = w.checking;
-    coffee.envelope = w.dining;
-    coffee.date = QDate(2024, 3, 2);
-    coffee.payee = u"Starbucks"_s;
-    coffee.amount = KvDecimal::fromCount(-450);
-    const int typed = w.data().xManager.createXItem(coffee).getXid();
+    const int typed = typeCoffee(w, QDate(2024, 3, 2));
     const int before = w.data().xManager.getCount();
 
     XImport::import(write(u"checking.csv"_s, csv));
@@ -487,14 +493,7 @@ void Test_tst_ximport::typedCoffeeIsConfirmed()
     ScriptedPrompter script;
     DialogScript dialogs;
     dialogs.install();
-    XTemplate coffee;
-    coffee.type = XTemplateType::Simple;
-    coffee.account = w.checking;
-    coffee.envelope = w.dining;
-    coffee.date = QDate(2024, 3, 8);
-    coffee.payee = u"Starbucks"_s;
-    coffee.amount = KvDecimal::fromCount(-450);
-    const int typed = w.data().xManager.createXItem(coffee).getXid();
+    const int typed = typeCoffee(w, QDate(2024, 3, 8));
     const int count = w.data().xManager.getCount();
 
     XImport::import(write(name, bytes));
