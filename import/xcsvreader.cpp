@@ -525,12 +525,10 @@ std::vector<XImportItem> XCSVReader::parseBytes(QByteArray bytes, bool dayFirst,
             const std::ptrdiff_t index = indexOf(column);
             if (index < 0)
                 continue;
-            if (split && (column == debitColumn || column == creditColumn)) {
+            // Nor is a balance or a card or account number a check number, a payee or a memo.
+            if (named == Header::NotAmount ||
+                (split && (column == debitColumn || column == creditColumn)))
                 near[std::size_t(index)] = CSVScoreStruct();
-            } else if (named == Header::NotAmount) {
-                // Nor is such a number a check number, a payee or a memo.
-                near[std::size_t(index)] = CSVScoreStruct();
-            }
         }
         if (split) {
             for (CSVScoreStruct& totals : near)

@@ -1,7 +1,6 @@
 #include "xstatementtext.h"
 
 #include "kvdatetools.h"
-#include "kvstring.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +8,6 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -265,15 +263,9 @@ std::optional<KvDecimal> XStatementText::readAmount(QStringView text)
         const KvDecimal value = KvDecimal::fromCount(*cents);
         return value.isStorable() ? std::optional(value) : std::nullopt;
     }
-    // KvDecimal reads what it cannot evaluate, and what does not fit, as 0; a statement's 0.00
-    // must be written as such.
-    const double evaluated = Kv::StringTools::evaluate(KvDecimal::clean(normal));
-    if (!std::isfinite(evaluated))
-        return std::nullopt;
-    const KvDecimal value(normal);
-    if (value.count() == 0 && std::fabs(evaluated) >= 0.005)
-        return std::nullopt;
-    return value;
+    // Not the text constructor: it reads what it cannot evaluate, and what does not fit, as 0,
+    // and a statement's 0.00 must be written as such.
+    return KvDecimal::fromText(normal);
 }
 
 QDate XStatementText::readDate(QStringView text, bool dayFirst, const QDate& today)
