@@ -407,9 +407,9 @@ QString checkNoAfterWord(const QString& text)
 } // namespace
 
 std::vector<XImportItem> XCSVReader::parse(const QString& path, bool dayFirst, const QDate& today,
-                                           XLeftOut* leftOut)
+                                           XLeftOut* leftOut, qint64 maxBytes)
 {
-    QByteArray bytes = XStatementText::readFile(path);
+    QByteArray bytes = XStatementText::readFile(path, maxBytes);
     return parseBytes(std::move(bytes), dayFirst, today, leftOut);
 }
 

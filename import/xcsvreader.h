@@ -80,13 +80,14 @@ public:
     // The lines of the file in file order, only those with a valid date and a readable amount.
     // Numeric dates are read month first, or day first with dayFirst; today completes dates
     // without a year. A file without a column of amounts gives no lines. Never throws: a file
-    // that is not a regular file of at most XStatementText::MaxFileBytes, cannot be read, or
-    // is malformed (a non-empty field beyond the first kept row's fields) gives the empty list.
-    // leftOut, when given, receives how many rows from the first dated one on were left out
-    // and why (empty rows, and a header row repeated there, are not counted).
+    // that is not a regular file of at most maxBytes, cannot be read, or is malformed (a
+    // non-empty field beyond the first kept row's fields) gives the empty list. leftOut, when
+    // given, receives how many rows from the first dated one on were left out and why (empty
+    // rows, and a header row repeated there, are not counted).
     std::vector<XImportItem> parse(const QString& path, bool dayFirst,
                                    const QDate& today = QDate::currentDate(),
-                                   XLeftOut* leftOut = nullptr);
+                                   XLeftOut* leftOut = nullptr,
+                                   qint64 maxBytes = XStatementText::MaxFileBytes);
     // The same on the file's bytes.
     std::vector<XImportItem> parseBytes(QByteArray bytes, bool dayFirst,
                                         const QDate& today = QDate::currentDate(),

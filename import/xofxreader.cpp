@@ -39,9 +39,9 @@ QByteArray charsetEncoding(const QByteArray& charset)
 } // namespace
 
 std::vector<XImportItem> XOFXReader::parse(const QString& path, const QDate& today,
-                                           XLeftOut* leftOut)
+                                           XLeftOut* leftOut, qint64 maxBytes)
 {
-    QByteArray bytes = XStatementText::readFile(path);
+    QByteArray bytes = XStatementText::readFile(path, maxBytes);
     return parseBytes(std::move(bytes), today, leftOut);
 }
 

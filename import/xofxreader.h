@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ximportitem.h"
+#include "xstatementtext.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -20,11 +21,12 @@ public:
     // The lines of every transaction block with a readable posting date and amount (a block
     // without "<TRNAMT>" has amount 0), in file order, from the statements of all accounts in
     // the file. leftOut, when given, receives how many blocks were left out and why. Never
-    // throws: a file that is not a regular file of at most XStatementText::MaxFileBytes, or
-    // cannot be read, gives the empty list.
+    // throws: a file that is not a regular file of at most maxBytes, or cannot be read, gives
+    // the empty list.
     static std::vector<XImportItem> parse(const QString& path,
                                           const QDate& today = QDate::currentDate(),
-                                          XLeftOut* leftOut = nullptr);
+                                          XLeftOut* leftOut = nullptr,
+                                          qint64 maxBytes = XStatementText::MaxFileBytes);
     // The same on the file's bytes.
     static std::vector<XImportItem> parseBytes(QByteArray bytes,
                                                const QDate& today = QDate::currentDate(),

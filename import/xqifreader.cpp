@@ -87,9 +87,9 @@ QString dateText(QStringView text)
 } // namespace
 
 std::vector<XImportItem> XQIFReader::parse(const QString& path, bool dayFirst, const QDate& today,
-                                           XLeftOut* leftOut)
+                                           XLeftOut* leftOut, qint64 maxBytes)
 {
-    QByteArray bytes = XStatementText::readFile(path);
+    QByteArray bytes = XStatementText::readFile(path, maxBytes);
     return parseBytes(std::move(bytes), dayFirst, today, leftOut);
 }
 

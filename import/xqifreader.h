@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ximportitem.h"
+#include "xstatementtext.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -23,11 +24,12 @@ public:
     // dates are read month first, or day first with dayFirst; today completes dates without a
     // year. leftOut, when given, receives how many records holding a D or T line were left
     // out and why (a header block met later, starting with "!", is not counted). Never
-    // throws: a file that is not a regular file of at most XStatementText::MaxFileBytes, or
-    // cannot be read, gives the empty list.
+    // throws: a file that is not a regular file of at most maxBytes, or cannot be read, gives
+    // the empty list.
     static std::vector<XImportItem> parse(const QString& path, bool dayFirst,
                                           const QDate& today = QDate::currentDate(),
-                                          XLeftOut* leftOut = nullptr);
+                                          XLeftOut* leftOut = nullptr,
+                                          qint64 maxBytes = XStatementText::MaxFileBytes);
     // The same on the file's bytes.
     static std::vector<XImportItem> parseBytes(QByteArray bytes, bool dayFirst,
                                                const QDate& today = QDate::currentDate(),

@@ -152,17 +152,17 @@ bool isWideEncoding(const QByteArray& name)
 
 } // namespace
 
-QByteArray XStatementText::readFile(const QString& path)
+QByteArray XStatementText::readFile(const QString& path, qint64 maxBytes)
 {
     const QFileInfo info(path);
-    if (!info.isFile() || info.size() > MaxFileBytes)
+    if (!info.isFile() || info.size() > maxBytes)
         return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     // The file may have grown since it was looked at: one byte more than the limit tells.
-    QByteArray bytes = file.read(MaxFileBytes + 1);
-    if (bytes.size() > MaxFileBytes)
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (bytes.size() > maxBytes)
         return {};
     return bytes;
 }

@@ -22,9 +22,11 @@ public:
     // The largest statement file read, in bytes.
     static constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
 
-    // The bytes of a regular file of at most MaxFileBytes; an empty array for anything else
-    // (a folder, a device, a pipe, a missing, unreadable or larger file).
-    static QByteArray readFile(const QString& path);
+    // The bytes of a regular file of at most maxBytes; an empty array for anything else (a
+    // folder, a device, a pipe, a missing, unreadable or larger file). The limit is a parameter
+    // so that tests can prove what happens at and past it without writing files of the full
+    // size.
+    static QByteArray readFile(const QString& path, qint64 maxBytes = MaxFileBytes);
 
     // The text of a statement's bytes: by its byte-order mark when it has one (which is
     // dropped), else as UTF-8 when the bytes are valid UTF-8, else as Windows-1252.

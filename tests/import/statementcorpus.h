@@ -76,4 +76,32 @@ inline void compareGolden(const QString& path, const QString& actual)
     }
 }
 
+// Statement files at a reader's size limit. The readers take the limit as a parameter, so the
+// edge cases of a file at or past it run at SmallLimit; the full limit runs in one row a reader
+// where the sanitizers are off, as they read 64 MiB some forty times slower.
+constexpr qint64 SmallLimit = 1024 * 1024;
+
+inline bool fullSizeRuns()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#endif
+#endif
+    return true;
+}
+
+// Writes a file of exactly size bytes: lead, then pattern repeated as often as it fits, the
+// rest filled with fill. Returns whether it was written whole.
+inline bool writeSized(const QString& path, const QByteArray& lead, const QByteArray& pattern,
+                       qint64 size, char fill)
+{
+    QByteArray bytes = lead + pattern.repeated((size - lead.size()) / pattern.size());
+    bytes += QByteArray(size - bytes.size(), fill);
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == size;
+}
+
 } // namespace statementcorpus

@@ -302,48 +302,52 @@ void Test_tst_xcsvreader::fields()
 
 void Test_tst_xcsvreader::sizeLimit_data()
 {
+    QTest::addColumn<qint64>("limit");       // the reader's size limit
     QTest::addColumn<QByteArray>("pattern"); // repeated to the limit
     QTest::addColumn<QByteArray>("lead");    // before the pattern
     QTest::addColumn<qint64>("extra");       // bytes beyond the limit
     QTest::addColumn<int>("lines");
     QTest::addColumn<qint64>("payee"); // the first line's payee's length, -1: the rest of the file
 
+    const qint64 small = statementcorpus::SmallLimit;
     QTest::newRow("a row of commas")
-        << QByteArray(",") << QByteArray() << qint64(0) << 0 << qint64(0);
+        << small << QByteArray(",") << QByteArray() << qint64(0) << 0 << qint64(0);
     QTest::newRow("a row of short fields")
-        << QByteArray("a,") << QByteArray() << qint64(0) << 0 << qint64(0);
-    QTest::newRow("DATE cells") << QByteArray("DATE,DATE,DATE\n") << QByteArray() << qint64(0) << 0
-                                << qint64(0);
-    QTest::newRow("one huge field")
-        << QByteArray("x") << QByteArray("01/15/2024,-1.00,") << qint64(0) << 1 << qint64(-1);
+        << small << QByteArray("a,") << QByteArray() << qint64(0) << 0 << qint64(0);
+    QTest::newRow("DATE cells") << small << QByteArray("DATE,DATE,DATE\n") << QByteArray()
+                                << qint64(0) << 0 << qint64(0);
+    QTest::newRow("one huge field") << small << QByteArray("x") << QByteArray("01/15/2024,-1.00,")
+                                    << qint64(0) << 1 << qint64(-1);
     QTest::newRow("one byte too many")
-        << QByteArray("x") << QByteArray("01/15/2024,-1.00,") << qint64(1) << 0 << qint64(0);
+        << small << QByteArray("x") << QByteArray("01/15/2024,-1.00,") << qint64(1) << 0
+        << qint64(0);
     // The field ends MaxQuoted characters after its quote, at a line break; the lines after it
     // are rows of their own again.
-    QTest::newRow("a quote never closed") << QByteArray("x\n") << QByteArray("01/15/2024,-1.00,\"")
-                                          << qint64(0) << 1 << qint64(XCSVReader::MaxQuoted - 1);
+    QTest::newRow("a quote never closed")
+        << small << QByteArray("x\n") << QByteArray("01/15/2024,-1.00,\"") << qint64(0) << 1
+        << qint64(XCSVReader::MaxQuoted - 1);
     QTest::newRow("quotes that close on the next line make one row")
-        << QByteArray("\"a\n\",") << QByteArray("01/15/2024,-1.00,") << qint64(0) << 1 << qint64(1);
+        << small << QByteArray("\"a\n\",") << QByteArray("01/15/2024,-1.00,") << qint64(0) << 1
+        << qint64(1);
+    // A row of millions of fields at the real limit (its column totals once took 1.5 GB).
+    if (statementcorpus::fullSizeRuns())
+        QTest::newRow("a row of short fields at the full limit")
+            << XStatementText::MaxFileBytes << QByteArray("a,") << QByteArray() << qint64(0) << 0
+            << qint64(0);
 }
 
 void Test_tst_xcsvreader::sizeLimit()
 {
+    QFETCH(qint64, limit);
     QFETCH(QByteArray, pattern);
     QFETCH(QByteArray, lead);
     QFETCH(qint64, extra);
     QFETCH(int, lines);
     QFETCH(qint64, payee);
-    const qint64 size = XStatementText::MaxFileBytes + extra;
-    QByteArray bytes = lead + pattern.repeated((size - lead.size()) / pattern.size());
-    bytes += QByteArray(size - bytes.size(), 'x');
+    const qint64 size = limit + extra;
     const QString path = m_dir.filePath(u"limit.csv"_s);
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(f.write(bytes), size);
-    }
-    bytes.clear();
-    const std::vector<XImportItem> read = XCSVReader().parse(path, false, today);
+    QVERIFY(statementcorpus::writeSized(path, lead, pattern, size, 'x'));
+    const std::vector<XImportItem> read = XCSVReader().parse(path, false, today, nullptr, limit);
     QCOMPARE(int(read.size()), lines);
     if (lines == 1)
         QCOMPARE(read[0].payee.size(), payee < 0 ? size - lead.size() : payee);

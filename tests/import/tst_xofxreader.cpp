@@ -188,30 +188,34 @@ void Test_tst_xofxreader::postedDate()
 
 void Test_tst_xofxreader::sizeLimit_data()
 {
+    QTest::addColumn<qint64>("limit"); // the reader's size limit
+    QTest::addColumn<qint64>("size");  // the file's
     QTest::addColumn<QByteArray>("pattern");
     QTest::addColumn<int>("lines");
 
     const QByteArray block(
         "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240115<TRNAMT>-1.00<NAME>SHOP</STMTTRN>\n");
-    QTest::newRow("blocks") << block << int(XStatementText::MaxFileBytes / block.size());
-    QTest::newRow("opening tags only") << QByteArray("<STMTTRN>") << 0;
-    QTest::newRow("closing tags only") << QByteArray("</STMTTRN>") << 0;
+    const qint64 small = statementcorpus::SmallLimit;
+    QTest::newRow("blocks") << small << small << block << int(small / block.size());
+    QTest::newRow("one byte too many") << small << small + 1 << block << 0;
+    QTest::newRow("opening tags only") << small << small << QByteArray("<STMTTRN>") << 0;
+    QTest::newRow("closing tags only") << small << small << QByteArray("</STMTTRN>") << 0;
+    if (statementcorpus::fullSizeRuns()) {
+        const qint64 full = XStatementText::MaxFileBytes;
+        QTest::newRow("blocks at the full limit")
+            << full << full << block << int(full / block.size());
+    }
 }
 
 void Test_tst_xofxreader::sizeLimit()
 {
+    QFETCH(qint64, limit);
+    QFETCH(qint64, size);
     QFETCH(QByteArray, pattern);
     QFETCH(int, lines);
-    QByteArray bytes = pattern.repeated(XStatementText::MaxFileBytes / pattern.size());
-    bytes += QByteArray(XStatementText::MaxFileBytes - bytes.size(), ' ');
     const QString path = m_dir.filePath(u"limit.ofx"_s);
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(f.write(bytes), XStatementText::MaxFileBytes);
-    }
-    bytes.clear();
-    QCOMPARE(int(XOFXReader::parse(path, today).size()), lines);
+    QVERIFY(statementcorpus::writeSized(path, QByteArray(), pattern, size, ' '));
+    QCOMPARE(int(XOFXReader::parse(path, today, nullptr, limit).size()), lines);
     QFile::remove(path);
 }
 

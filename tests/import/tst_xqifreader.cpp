@@ -186,29 +186,33 @@ void Test_tst_xqifreader::dates()
 
 void Test_tst_xqifreader::sizeLimit_data()
 {
+    QTest::addColumn<qint64>("limit"); // the reader's size limit
+    QTest::addColumn<qint64>("size");  // the file's
     QTest::addColumn<QByteArray>("pattern");
     QTest::addColumn<int>("lines");
 
     const QByteArray record("D01/15/2024\nT-1.00\nPShop\n^\n");
-    QTest::newRow("records") << record << int(XStatementText::MaxFileBytes / record.size());
-    QTest::newRow("one endless record") << QByteArray("MNote\n") << 0;
-    QTest::newRow("one huge line") << QByteArray("P") << 0;
+    const qint64 small = statementcorpus::SmallLimit;
+    QTest::newRow("records") << small << small << record << int(small / record.size());
+    QTest::newRow("one byte too many") << small << small + 1 << record << 0;
+    QTest::newRow("one endless record") << small << small << QByteArray("MNote\n") << 0;
+    QTest::newRow("one huge line") << small << small << QByteArray("P") << 0;
+    if (statementcorpus::fullSizeRuns()) {
+        const qint64 full = XStatementText::MaxFileBytes;
+        QTest::newRow("records at the full limit")
+            << full << full << record << int(full / record.size());
+    }
 }
 
 void Test_tst_xqifreader::sizeLimit()
 {
+    QFETCH(qint64, limit);
+    QFETCH(qint64, size);
     QFETCH(QByteArray, pattern);
     QFETCH(int, lines);
-    QByteArray bytes = pattern.repeated(XStatementText::MaxFileBytes / pattern.size());
-    bytes += QByteArray(XStatementText::MaxFileBytes - bytes.size(), 'x');
     const QString path = m_dir.filePath(u"limit.qif"_s);
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(f.write(bytes), XStatementText::MaxFileBytes);
-    }
-    bytes.clear();
-    QCOMPARE(int(XQIFReader::parse(path, false, today).size()), lines);
+    QVERIFY(statementcorpus::writeSized(path, QByteArray(), pattern, size, 'x'));
+    QCOMPARE(int(XQIFReader::parse(path, false, today, nullptr, limit).size()), lines);
     QFile::remove(path);
 }
 

@@ -256,6 +256,8 @@ void Test_tst_xstatementtext::readFileTakesRegularFilesUpToTheLimit()
              XStatementText::MaxFileBytes);
     QVERIFY(
         XStatementText::readFile(sized(u"over.csv"_s, XStatementText::MaxFileBytes + 1)).isEmpty());
+    QCOMPARE(XStatementText::readFile(sized(u"ten.csv"_s, 10), 10).size(), 10);
+    QVERIFY(XStatementText::readFile(sized(u"eleven.csv"_s, 11), 10).isEmpty());
     QVERIFY(XStatementText::readFile(m_dir.path()).isEmpty());
     QVERIFY(XStatementText::readFile(m_dir.filePath(u"missing.csv"_s)).isEmpty());
     QVERIFY(XStatementText::readFile(u"/dev/zero"_s).isEmpty());
