@@ -81,6 +81,11 @@ QString leftOutText(const XLeftOut& leftOut, const QString& file, bool dayOption
     }
     if (leftOut.amounts > 0)
         reasons << tr("%1 with an amount that could not be read.").arg(lineCount(leftOut.amounts));
+    if (leftOut.noAmount > 0)
+        reasons << tr("%1 without an amount.").arg(lineCount(leftOut.noAmount));
+    if (leftOut.investment > 0)
+        reasons << tr("%1 that are investment records (buys, sales, dividends), not bank lines.")
+                       .arg(lineCount(leftOut.investment));
     if (leftOut.noAmountColumn > 0)
         reasons << tr("%1, because the file has no column of amounts (a balance, a card number "
                       "or an account number is never taken as the amount).")

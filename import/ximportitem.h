@@ -24,7 +24,9 @@ struct XLeftOut
 {
     int dates = 0;          // no date that reads in the chosen order
     int amounts = 0;        // an amount that could not be read
+    int noAmount = 0;       // no amount at all: an empty amount cell or no amount tag
     int noAmountColumn = 0; // dated rows of a file with no column of amounts
+    int investment = 0;     // records of an investment account (buys, sales, dividends)
 
-    int total() const { return dates + amounts + noAmountColumn; }
+    int total() const { return dates + amounts + noAmount + noAmountColumn + investment; }
 };
