@@ -342,20 +342,6 @@ bool isDateShaped(QStringView field)
     return separator;
 }
 
-// A type cell's word: -1 for a debit, +1 for a credit, 0 for anything else.
-int typeSign(QStringView cell)
-{
-    for (const char* debit : {"DEBIT", "DR", "D"}) {
-        if (cell.compare(QLatin1StringView(debit), Qt::CaseInsensitive) == 0)
-            return -1;
-    }
-    for (const char* credit : {"CREDIT", "CR", "C"}) {
-        if (cell.compare(QLatin1StringView(credit), Qt::CaseInsensitive) == 0)
-            return 1;
-    }
-    return 0;
-}
-
 qint64& totalOf(CSVScoreStruct& s, int role)
 {
     switch (role) {
@@ -597,7 +583,7 @@ std::vector<XImportItem> XCSVReader::parseBytes(QByteArray bytes, bool dayFirst,
                     return;
                 empty = false;
                 if (column == typeColumn)
-                    sign = typeSign(cleanField(raw));
+                    sign = XStatementText::debitCreditSign(cleanField(raw));
                 if (column == chosen[DateRole])
                     headerAgain = headerOf(cleanField(raw, cleaned)) != Header::None;
                 if (column == chosen[AmountRole])

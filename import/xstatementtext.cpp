@@ -291,6 +291,19 @@ QDate XStatementText::readDate(QStringView text, bool dayFirst, const QDate& tod
     return KvDateTools::parseWithoutLocale(trimmed, monthFirst, today);
 }
 
+int XStatementText::debitCreditSign(QStringView word)
+{
+    for (const char* debit : {"DEBIT", "DR", "D"}) {
+        if (word.compare(QLatin1StringView(debit), Qt::CaseInsensitive) == 0)
+            return -1;
+    }
+    for (const char* credit : {"CREDIT", "CR", "C"}) {
+        if (word.compare(QLatin1StringView(credit), Qt::CaseInsensitive) == 0)
+            return 1;
+    }
+    return 0;
+}
+
 qsizetype XStatementText::afterCheckWord(QStringView text)
 {
     constexpr QLatin1StringView word("CHECK");

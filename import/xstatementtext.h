@@ -65,6 +65,11 @@ public:
     // month-first (or day-first) form reads is no date.
     static QDate readDate(QStringView text, bool dayFirst, const QDate& today);
 
+    // Whether a word marks a line as a debit (-1: "Debit", "DR", "D") or a credit (+1:
+    // "Credit", "CR", "C"), in any letter case; 0 for any other text. The text is a whole
+    // word, already trimmed.
+    static int debitCreditSign(QStringView word);
+
     // Where the text after the first whole word "CHECK" (any letter case; no letter or digit
     // right before or after it) starts, or -1 when there is none: "CHECK 1234" and
     // "PAID BY CHECK" have the word, "CHECKCARD 0115" and "PAYCHECK" do not. A check number
