@@ -24,7 +24,8 @@ namespace {
 constexpr int category = 17;
 const QString exchangeWhere = u"HTTPRequesterBase::I::processRequest()"_s;
 
-// A chunk-size line is a handful of hex digits; anything much longer is not one.
+// A chunk-size line is a handful of hex digits and at most a short extension; anything much
+// longer is not one.
 constexpr qsizetype maxChunkSizeLine = 256;
 
 void trace(Level level, std::function<QString()> text)
@@ -67,6 +68,13 @@ QString loggableUrl(const QString& url)
     return url.left(url.indexOf(queryOrFragment)).replace(userPart, u"\\1"_s);
 }
 
+// Whether a line of a head, its line end taken off, still holds a CR or a NUL. Whatever else
+// reads the response may take such a byte for a line end and so see other lines than we do.
+bool hasStrayControl(QByteArrayView line)
+{
+    return line.contains('\r') || line.contains('\0');
+}
+
 // The status code of a status line "HTTP/1.x nnn reason" (the reason may be missing); -1 when
 // the line is no such line or the code lies outside 100..599.
 int statusCode(QByteArrayView line)
@@ -74,8 +82,9 @@ int statusCode(QByteArrayView line)
     const auto digit = [&line](qsizetype i) {
         return line.at(i) >= '0' && line.at(i) <= '9';
     };
-    if (line.size() < 12 || !line.startsWith("HTTP/1.") || !digit(7) || line.at(8) != ' ' ||
-        !digit(9) || !digit(10) || !digit(11) || (line.size() > 12 && line.at(12) != ' '))
+    if (hasStrayControl(line) || line.size() < 12 || !line.startsWith("HTTP/1.") || !digit(7) ||
+        line.at(8) != ' ' || !digit(9) || !digit(10) || !digit(11) ||
+        (line.size() > 12 && line.at(12) != ' '))
         return -1;
     const int code = (line.at(9) - '0') * 100 + (line.at(10) - '0') * 10 + (line.at(11) - '0');
     return code >= 100 && code <= 599 ? code : -1;
@@ -136,15 +145,19 @@ bool isValidHost(const QString& host)
                        [](const QString& l) { return label.match(l).hasMatch(); });
 }
 
-// The size of a chunk from its size line: hex digits, blanks around them allowed. -1 when the
-// line is no size or the size cannot be held (it and its line end must fit an int).
+// The size of a chunk from its size line: hex digits from the line's start, then optional
+// blanks, then the end or a ";" that starts the chunk's extensions, which are skipped (they
+// may hold quoted text, but never a line end). -1 when the line is no size, an extension holds
+// a control character, or the size cannot be held (it and its line end must fit an int).
 qint64 chunkSize(QByteArrayView line)
 {
-    line = line.trimmed();
-    if (line.isEmpty())
-        return -1;
+    const auto isBlank = [](char c) {
+        return c == ' ' || c == '\t';
+    };
     qint64 size = 0;
-    for (const char c : line) {
+    qsizetype i = 0;
+    for (; i < line.size(); ++i) {
+        const char c = line.at(i);
         int digit;
         if (c >= '0' && c <= '9')
             digit = c - '0';
@@ -153,12 +166,25 @@ qint64 chunkSize(QByteArrayView line)
         else if (c >= 'A' && c <= 'F')
             digit = c - 'A' + 10;
         else
-            return -1;
+            break;
         size = size * 16 + digit;
         if (size > INT_MAX - 2)
             return -1;
     }
-    return size;
+    if (i == 0)
+        return -1;
+    while (i < line.size() && isBlank(line.at(i)))
+        ++i;
+    if (i == line.size())
+        return size;
+    if (line.at(i) != ';')
+        return -1;
+    const QByteArrayView extensions = line.sliced(i);
+    const bool control = std::any_of(extensions.cbegin(), extensions.cend(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && c != '\t') || byte == 0x7f;
+    });
+    return control ? -1 : size;
 }
 
 } // namespace
@@ -176,12 +202,15 @@ public:
     void buildRequestHead();
     void exchange();
     // Reads heads until the final one, passing over interim (1xx) responses; sets responseCode
-    // and returns the final head's length at the start of responseBuffer.
+    // and the response headers and returns the final head's length at the start of
+    // responseBuffer.
     qsizetype readFinalHead();
     // Reads until the head at the start of responseBuffer is complete, at most budget bytes;
     // returns its length.
     qsizetype readHead(qsizetype budget);
-    void parseHeaders(qsizetype headLength);
+    // Checks the header lines of the head at the start of responseBuffer; keeps them, and the
+    // framing they give, for the final head only.
+    void parseHeaders(qsizetype headLength, bool isFinal);
     void noteContentLength(const QString& value);
     void readBody(QByteArray rest);
     void readLengthBody(QByteArray rest, qint64 length);
@@ -276,10 +305,12 @@ qsizetype HTTPRequesterBase::I::readFinalHead()
             fail(u"Error: Malformed status line reading response"_s);
         // 100 Continue and 103 Early Hints come before the response itself; 101 is final, as
         // the connection then speaks another protocol.
-        if (code >= 200 || code == 101) {
+        const bool isFinal = code >= 200 || code == 101;
+        if (isFinal)
             responseCode = code;
+        parseHeaders(headLength, isFinal);
+        if (isFinal)
             return headLength;
-        }
         responseBuffer.remove(0, headLength);
         budget -= headLength;
     }
@@ -315,23 +346,25 @@ qsizetype HTTPRequesterBase::I::readHead(qsizetype budget)
     }
 }
 
-void HTTPRequesterBase::I::parseHeaders(qsizetype headLength)
+void HTTPRequesterBase::I::parseHeaders(qsizetype headLength, bool isFinal)
 {
-    static const QRegularExpression headerLine(u"^([^:]*):(.*)$"_s);
-
     // The first line is the status line, already read.
     const QList<QByteArray> lines = responseBuffer.left(headLength).split('\n');
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        QByteArray bytes = lines[i];
+        QByteArrayView bytes = lines[i];
         if (bytes.endsWith('\r'))
             bytes.chop(1);
         if (bytes.isEmpty())
             break;
-        const QRegularExpressionMatch m = headerLine.match(QString::fromUtf8(bytes));
-        if (!m.hasMatch())
+        // A line that is no "name: value" (a folded line, a blank before the colon) may be read
+        // as another header by whatever else reads the response, so none of it is read here.
+        const qsizetype colon = bytes.indexOf(':');
+        const QString name = colon < 0 ? QString() : QString::fromLatin1(bytes.first(colon));
+        if (hasStrayControl(bytes) || !isToken(name))
+            fail(u"Error: Malformed header reading response"_s);
+        if (!isFinal)
             continue;
-        const QString name = m.captured(1).trimmed();
-        const QString value = m.captured(2).trimmed();
+        const QString value = QString::fromUtf8(bytes.sliced(colon + 1)).trimmed();
         responseHeaders[name] = value;
         if (sameName(name, "Content-Length"_L1)) {
             noteContentLength(value);
@@ -478,7 +511,13 @@ void HTTPRequesterBase::I::exchange()
     const qsizetype headLength = readFinalHead();
     QByteArray rest = responseBuffer.mid(headLength);
     responseBuffer.truncate(headLength);
-    parseHeaders(headLength);
+
+    // A server switches protocols only when asked to; an unasked switch leaves the rest of the
+    // connection in a protocol nobody here speaks.
+    if (responseCode == 101 &&
+        std::none_of(requestHeaders.cbegin(), requestHeaders.cend(),
+                     [](const auto& h) { return sameName(h.first, "Upgrade"_L1); }))
+        fail(u"Error: Unrequested protocol switch reading response"_s);
 
     // These have no body whatever their framing says, so a bad framing does not matter here.
     const bool noBody = verb == HTTP::Verb::Head || responseCode < 200 || responseCode == 204 ||

@@ -20,11 +20,18 @@ class Responder;
 //
 // What is accepted as a response: a head (a status line "HTTP/1.x" with a status code from 100
 // to 599, header lines, an empty line, all ended by CR LF) of at most maxResponseHead bytes and
-// maxResponseHeaderLines header lines; header names in any letter case, with or without a blank
-// after the colon. Interim responses (1xx but 101) are passed over and the next head is read;
-// their heads count together with the final one against maxResponseHead. The body is:
+// maxResponseHeaderLines header lines. A header line is a name (an HTTP token, in any letter
+// case), a colon right after it, and the value, with or without a blank after the colon; any
+// other line (no colon, a blank before it, a folded line), or a line of the head that holds a
+// CR or a NUL besides its line end, fails the response. Interim responses (1xx but 101) are
+// passed over, their header lines checked alike, and the next head is read; their heads count
+// together with the final one against maxResponseHead. A 101 is final and fails the exchange
+// unless the request asked for an upgrade (an "Upgrade" header, any letter case). The body is:
 // - chunked, when Transfer-Encoding is given (it then wins over a Content-Length); its codings
-//   must end in "chunked", else the response fails, for nothing else marks the body's end;
+//   must end in "chunked", else the response fails, for nothing else marks the body's end. A
+//   chunk-size line is hex digits at its start, blanks allowed after them, then perhaps chunk
+//   extensions (";name=value", quoted or not), which are skipped; control characters in them
+//   fail the response;
 // - else exactly the Content-Length bytes (bytes after them are not passed on). A length past
 //   maxResponsePayload fails before any of the body is read;
 // - else everything up to the peer's orderly close (Responder::infoPeerClosed), at most

@@ -130,6 +130,7 @@ HeaderMap padHeader(qsizetype size)
 constexpr qint64 defaultMax = Zt::HTTPRequesterBase::defaultMaxResponsePayload;
 const QByteArray okLength5 = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n";
 const QByteArray okChunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+const QString unaskedSwitch = u"Error: Unrequested protocol switch reading response"_s;
 
 } // namespace
 
@@ -170,6 +171,7 @@ private slots:
         const QString bodyTooLarge = u"Error: Response body too large"_s;
         const QString badLength = u"Error: Malformed content length reading response"_s;
         const QString badCoding = u"Error: Unsupported transfer coding reading response"_s;
+        const QString badHeader = u"Error: Malformed header reading response"_s;
         using L = QList<QByteArray>;
 
         QTest::newRow("length, all in one block")
@@ -347,6 +349,32 @@ private slots:
             << Verb::Get << defaultMax << L{okChunked + QByteArray(300, '0'), "\r\n"} << malformed
             << 200 << chunked << L{} << 1;
 
+        // A chunk extension is meta-data for the chunk alone: the size before it is what counts.
+        const auto chunkRow = [&](const char* name, const L& chunks, const QString& message,
+                                  const L& payload) {
+            L blocks = chunks;
+            blocks.first().prepend(okChunked);
+            QTest::newRow(name) << Verb::Get << defaultMax << blocks << message << 200 << chunked
+                                << payload << 0;
+        };
+        chunkRow("chunk extension", L{"5;name=val\r\nhello\r\n0\r\n\r\n"}, u""_s, L{"hello"});
+        chunkRow("chunk extension after blanks", L{"5 \t; x = y\r\nhello\r\n0\r\n\r\n"}, u""_s,
+                 L{"hello"});
+        chunkRow("chunk extension with a quoted value", L{"5;name=\"a;b\"\r\nhello\r\n0\r\n\r\n"},
+                 u""_s, L{"hello"});
+        chunkRow("chunk extensions on every chunk, across blocks",
+                 L{"5;a=1;b=\"x y\";c", "\r\nhel", "lo\r\n3;d=4\r\nabc\r\n0;end=\"", "\"\r\n\r\n"},
+                 u""_s, L{"hello", "abc"});
+        chunkRow("blank after the size", L{"5 \r\nhello\r\n0\r\n\r\n"}, u""_s, L{"hello"});
+        chunkRow("blank before the size", L{" 5\r\nhello\r\n0\r\n\r\n"}, malformed, L{});
+        chunkRow("tab before the size", L{"\t5\r\nhello\r\n0\r\n\r\n"}, malformed, L{});
+        chunkRow("blank inside the size", L{"5 5\r\nhello\r\n0\r\n\r\n"}, malformed, L{});
+        chunkRow("extension without a size", L{";x=y\r\nhello\r\n0\r\n\r\n"}, malformed, L{});
+        chunkRow("extension holding a bare line feed", L{"5;x\ny\r\nhello\r\n0\r\n\r\n"}, malformed,
+                 L{});
+        chunkRow("extension holding a control character", L{"5;x=\"\x01\"\r\nhello\r\n0\r\n\r\n"},
+                 malformed, L{});
+
         QTest::newRow("truncated: nothing at all")
             << Verb::Get << defaultMax << L{} << truncated << 0 << HeaderMap{} << L{} << 0;
         QTest::newRow("truncated: mid status line") << Verb::Get << defaultMax << L{"HTTP/1.1 2"}
@@ -403,15 +431,45 @@ private slots:
         QTest::newRow("interim head alone, then nothing")
             << Verb::Get << defaultMax << L{continueHead} << truncated << 0 << HeaderMap{} << L{}
             << 0;
-        QTest::newRow("101 is the response, with no body")
+        // No request here asks for an upgrade (that case has a test of its own).
+        QTest::newRow("101 without an upgrade asked for")
             << Verb::Get << defaultMax
             << L{"HTTP/1.1 101 Switching Protocols\r\nUpgrade: other\r\n\r\nframes", "more"}
-            << u""_s << 101 << HeaderMap{{u"Upgrade"_s, u"other"_s}} << L{} << 1;
+            << unaskedSwitch << 101 << HeaderMap{{u"Upgrade"_s, u"other"_s}} << L{} << 1;
         const QByteArray longInterim =
             "HTTP/1.1 103 Early Hints\r\nLink: " + QByteArray(40000, 'l') + "\r\n\r\n";
         QTest::newRow("interim heads count against the head bound")
             << Verb::Get << defaultMax << L{longInterim + headOfSize(30000)} << tooLarge << 0
             << HeaderMap{} << L{} << 0;
+
+        // A line that is no header line may be read as another header, or as the end of the
+        // head, by whatever stands between; so the response is not read at all.
+        const auto badHeaderRow = [&](const char* name, const QByteArray& fields,
+                                      const HeaderMap& before) {
+            QTest::newRow(name) << Verb::Get << defaultMax
+                                << L{"HTTP/1.1 200 OK\r\n" + fields + "\r\nabcdef", "more"}
+                                << badHeader << 200 << before << L{} << 1;
+        };
+        badHeaderRow("blank between a name and its colon", "Content-Length : 3\r\n", {});
+        badHeaderRow("tab between a name and its colon", "Content-Length\t: 3\r\n", {});
+        badHeaderRow("a line without a colon", "X-Foo\r\nContent-Length: 3\r\n", {});
+        badHeaderRow("a folded line", "X-A: b\r\n continued\r\nContent-Length: 3\r\n",
+                     HeaderMap{{u"X-A"_s, u"b"_s}});
+        badHeaderRow("a header in a folded line", "X-A: b\r\n Content-Length: 3\r\n",
+                     HeaderMap{{u"X-A"_s, u"b"_s}});
+        badHeaderRow("an empty name", ": 3\r\nContent-Length: 3\r\n", {});
+        badHeaderRow("NUL in a value", "Content-Length: 3\r\nX-A: b\0c\r\n"_ba,
+                     HeaderMap{{u"Content-Length"_s, u"3"_s}});
+        badHeaderRow("bare CR in a value", "Content-Length: 3\r\nX-A: b\rc\r\n",
+                     HeaderMap{{u"Content-Length"_s, u"3"_s}});
+        badHeaderRow("bare CR in a name", "X\rContent-Length: 3\r\n", {});
+        QTest::newRow("bare CR in an interim head")
+            << Verb::Get << defaultMax
+            << L{"HTTP/1.1 103 Early Hints\r\nX-A: b\rc\r\n\r\n" + okLength5 + "hello"} << badHeader
+            << 0 << HeaderMap{} << L{} << 0;
+        QTest::newRow("a line without a colon in an interim head")
+            << Verb::Get << defaultMax << L{"HTTP/1.1 100 Continue\r\nX-Foo\r\n\r\n", okLength5}
+            << badHeader << 0 << HeaderMap{} << L{} << 1;
     }
 
     void response()
@@ -479,6 +537,8 @@ private slots:
         QTest::newRow("a header where the status should be")
             << QByteArray("Warning: 199 Miscellaneous warning") << 0;
         QTest::newRow("empty") << QByteArray("") << 0;
+        QTest::newRow("bare CR in the reason") << QByteArray("HTTP/1.1 200 O\rK") << 0;
+        QTest::newRow("NUL in the reason") << "HTTP/1.1 200 O\0K"_ba << 0;
     }
 
     void statusLine()
@@ -490,6 +550,8 @@ private slots:
         ScriptedResponder responder;
         responder.blocks = {line + "\r\nContent-Length: 2\r\n\r\nok"};
         Zt::SimpleHTTPRequester requester;
+        // So that 101, the lowest code that ends the exchange, comes as an answer.
+        requester.addRequestHeader(u"Upgrade"_s, u"other"_s);
         QCOMPARE(run(requester, responder, Verb::Get), code != 0);
         QCOMPARE(requester.responseCode(), code);
         if (code == 0) {
@@ -498,6 +560,60 @@ private slots:
             QVERIFY(requester.responseHeaders().empty());
             QCOMPARE(requester.responsePayload(), QByteArray());
         }
+    }
+
+    // 101 answers a request that asked for another protocol; the connection then speaks that
+    // protocol, so nothing after the head is read as a body.
+    void upgrade_data()
+    {
+        QTest::addColumn<HeaderList>("headers");
+        QTest::addColumn<QByteArray>("response");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QByteArray>("payload");
+
+        const QByteArray switching =
+            "HTTP/1.1 101 Switching Protocols\r\nConnection: upgrade\r\nUpgrade: other\r\n"
+            "Content-Length: 5\r\n\r\nframes";
+        const HeaderList asked{{u"Connection"_s, u"upgrade"_s}, {u"Upgrade"_s, u"other"_s}};
+
+        QTest::newRow("101 to a request for an upgrade, with no body")
+            << asked << switching << true << 101 << QByteArray();
+        QTest::newRow("upgrade asked for in lower case")
+            << HeaderList{{u"upgrade"_s, u"other"_s}} << switching << true << 101 << QByteArray();
+        QTest::newRow("an upgrade refused with a 200")
+            << asked << okLength5 + "hello" << true << 200 << QByteArray("hello");
+        QTest::newRow("101 to a request without Upgrade")
+            << HeaderList{} << switching << false << 101 << QByteArray();
+        QTest::newRow("Connection: upgrade alone asks for none")
+            << HeaderList{{u"Connection"_s, u"upgrade"_s}} << switching << false << 101
+            << QByteArray();
+        QTest::newRow("101 after an interim head, to a request without Upgrade")
+            << HeaderList{} << "HTTP/1.1 100 Continue\r\n\r\n" + switching << false << 101
+            << QByteArray();
+    }
+
+    void upgrade()
+    {
+        QFETCH(HeaderList, headers);
+        QFETCH(QByteArray, response);
+        QFETCH(bool, ok);
+        QFETCH(int, code);
+        QFETCH(QByteArray, payload);
+
+        LogCapture log;
+        ScriptedResponder responder;
+        responder.blocks = {response, "more"};
+        Zt::SimpleHTTPRequester requester;
+        for (const auto& [name, value] : headers)
+            requester.addRequestHeader(name, value);
+        QCOMPARE(run(requester, responder, Verb::Get), ok);
+        QCOMPARE(requester.responseCode(), code);
+        QCOMPARE(requester.responsePayload(), payload);
+        // Nothing past the head of a 101 is read, asked for or not; the 200 ends in its block.
+        QCOMPARE(responder.next, qsizetype(1));
+        QCOMPARE(log.texts(exceptionCategory, errorLevel),
+                 ok ? QStringList() : QStringList{where + unaskedSwitch});
     }
 
     // A peer that stops sending (a time-out or a broken connection) has not ended a body that
