@@ -4,6 +4,7 @@
 #include "aplanmodel.h"
 #include "aplanrows.h"
 #include "aplanview.h"
+#include "kvwindowsize.h"
 #include "mainwindowbase.h"
 #include "prompter.h"
 #include "reportoutput.h"
@@ -11,10 +12,8 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QSaveFile>
-#include <QScreen>
 #include <QTextStream>
 
 using namespace Qt::StringLiterals;
@@ -103,13 +102,7 @@ APlanDialog::~APlanDialog()
 
 void APlanDialog::getSettings()
 {
-    QSize fallback(800, 600);
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    if (!screens.isEmpty()) {
-        const QSize screen = screens.first()->geometry().size();
-        fallback = QSize(2 * screen.width() / 3, 2 * screen.height() / 3);
-    }
-    resize(settingsStore().getSetting(App, SizeKey, fallback).toSize());
+    Kv::resizeToStored(*this, settingsStore().getSetting(App, SizeKey, {}));
 
     const int span = settingsStore().getSetting(App, SpanKey, MonthSpan).toInt();
     if (span >= 0 && span <= 3) {

@@ -39,8 +39,9 @@ public:
     // the dialog stays open with nothing saved or stored.
     void accept() override;
 
-    // "APlanDialog.size" (default two thirds of the first screen) and "APlanDialog.span" (a
-    // value outside 0 to 3 leaves the span at Month).
+    // "APlanDialog.size" (a value that is no size gives two thirds of the first screen; either
+    // way no larger than the screen leaves) and "APlanDialog.span" (a value outside 0 to 3
+    // leaves the span at Month).
     void getSettings();
     void setSettings();
 

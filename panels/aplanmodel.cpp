@@ -482,7 +482,28 @@ void APlanModel::clear()
     endUpdate();
 }
 
-QString APlanModel::unbookable() const
+QList<XTemplate> APlanModel::keptLines(const XTemplate& t) const
+{
+    // The grid shows what a template puts on the envelopes its rows stand for, as
+    // getEnvelopeTotal reads it; every other line is not the plan's to drop. A row that was
+    // cleared still stands for its envelope: the user emptied that line.
+    std::set<int> shown;
+    for (const Item& item : items) {
+        if (item.envelopeId != -1)
+            shown.insert(item.envelopeId);
+    }
+    const bool accountSplit = t.type == XTemplateType::ActMult;
+    QList<XTemplate> kept;
+    for (const XTemplate& line : accountSplit ? t.actLines : t.envLines) {
+        const bool inGrid = (!accountSplit || line.type == XTemplateType::ActMultKid) &&
+                            shown.count(line.envelope) != 0;
+        if (!inGrid)
+            kept.append(line);
+    }
+    return kept;
+}
+
+QString APlanModel::unbookable(const QList<QList<XTemplate>>& kept) const
 {
     const EnvelopeList& envelopes = document().envelopeList;
     const QString largest = money(KvDecimal::fromCount(KvDecimal::MaxStorable));
@@ -514,22 +535,18 @@ QString APlanModel::unbookable() const
                     .arg(t.name, largest, key);
         }
 
-        // The account transfers an account split keeps count in its amount too. Every line is
-        // storable now, so none of the sums below can overflow.
-        KvDecimal kept;
-        if (t.type == XTemplateType::ActMult) {
-            for (const XTemplate& line : t.actLines) {
-                if (line.type == XTemplateType::ActMultKidXfer)
-                    kept += line.amount;
-            }
-        }
-        KvDecimal total = kept;
+        // The lines kept as they are count in the amount too. Every line is storable now, so
+        // none of the sums below can overflow.
+        KvDecimal keptTotal;
+        for (const XTemplate& line : kept.at(k))
+            keptTotal += line.amount;
+        KvDecimal total = keptTotal;
         for (const QString& key : std::as_const(order))
             total += lines.value(key);
         if (total.isStorable() || order.isEmpty())
             continue;
         // Named: the envelope whose line first takes the running amount past the largest.
-        KvDecimal running = kept;
+        KvDecimal running = keptTotal;
         QString past = order.constLast();
         for (const QString& key : std::as_const(order)) {
             running += lines.value(key);
@@ -547,7 +564,11 @@ QString APlanModel::unbookable() const
 
 bool APlanModel::save(QString* refusal)
 {
-    const QString problem = unbookable();
+    // Read before the rows move onto other envelopes.
+    QList<QList<XTemplate>> kept;
+    for (const XTemplate& t : std::as_const(templates))
+        kept.append(keptLines(t));
+    const QString problem = unbookable(kept);
     if (!problem.isEmpty()) {
         if (refusal)
             *refusal = problem;
@@ -560,7 +581,7 @@ bool APlanModel::save(QString* refusal)
     }
     saveRows();
     savePlanFlags(before);
-    saveTemplates();
+    saveTemplates(kept);
     return true;
 }
 
@@ -619,7 +640,7 @@ void APlanModel::savePlanFlags(const QList<int>& before)
     }
 }
 
-void APlanModel::saveTemplates()
+void APlanModel::saveTemplates(const QList<QList<XTemplate>>& kept)
 {
     XTemplateList& list = document().templateList;
     QStringList planNames;
@@ -642,20 +663,12 @@ void APlanModel::saveTemplates()
         }
 
         const bool accountSplit = t.type == XTemplateType::ActMult;
-        // The grid shows only what goes to envelopes: an account split's transfers to other
-        // accounts are not the plan's to drop.
-        QList<XTemplate> kept;
-        if (accountSplit) {
-            for (const XTemplate& line : std::as_const(t.actLines)) {
-                if (line.type == XTemplateType::ActMultKidXfer)
-                    kept.append(line);
-            }
-        }
-        t.actLines = kept;
+        t.actLines.clear();
         t.envLines.clear();
+        (accountSplit ? t.actLines : t.envLines) = kept.at(k);
         t.inPlan = true;
         t.amount = KvDecimal();
-        for (const XTemplate& line : std::as_const(kept))
+        for (const XTemplate& line : kept.at(k))
             t.amount += line.amount;
 
         for (const auto& [envelopeId, sum] : sums) {

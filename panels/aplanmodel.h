@@ -154,9 +154,11 @@ public:
     // an envelope is in the plan exactly when a named row ends on it; stored templates in the
     // plan but no longer among its templates leave it; each plan template gets one allocation
     // line per envelope with a non-zero sum (type 5 "Allocation" on the account side of an
-    // account split, type 7 "Transfer" for an envelope split), keeps its account-transfer
-    // lines, and its amount becomes the sum of all its lines. A template the list does not
-    // hold is created.
+    // account split, type 7 "Transfer" for an envelope split), keeps as they are the lines
+    // the grid does not show (an account split's transfers to other accounts, and the lines
+    // on an envelope none of the rows stood for: one out of the plan, or the root), and its
+    // amount becomes the sum of all its lines. A row that ends on such an envelope adds its
+    // line beside the kept one. A template the list does not hold is created.
     //
     // A plan whose templates could not be booked is refused before anything is written: when a
     // line (what a template puts on one envelope, rows ending on one envelope added up) or a
@@ -195,13 +197,17 @@ private:
     static QString money(KvDecimal value);
     // Gives the template fields the names of the plan's templates, empty past them.
     void updateTemplateFields();
+    // The lines of a plan template that save keeps as they are, read before the rows are
+    // saved: those the grid does not show.
+    QList<XTemplate> keptLines(const XTemplate& t) const;
     // The message that refuses the save; empty when every line and amount can be booked.
-    QString unbookable() const;
+    // kept[k]: keptLines of template k.
+    QString unbookable(const QList<QList<XTemplate>>& kept) const;
     // Save, step by step: each named row ends on an envelope (renamed, found by name or made);
     // then the plan flags; then the templates.
     void saveRows();
     void savePlanFlags(const QList<int>& before);
-    void saveTemplates();
+    void saveTemplates(const QList<QList<XTemplate>>& kept);
 
     int span = 2;
     QList<Item> items;

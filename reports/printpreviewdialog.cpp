@@ -2,12 +2,11 @@
 
 #include "kvformweaver.h"
 #include "kvvalidators.h"
+#include "kvwindowsize.h"
 #include "mainwindowbase.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPrintPreviewWidget>
-#include <QScreen>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -186,27 +185,10 @@ void PrintPreviewDialog::onHelpRequested()
 
 void PrintPreviewDialog::getSettings()
 {
-    QSize size;
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    if (!screens.isEmpty()) {
-        const QSize screen = screens.first()->size();
-        size = QSize(2 * screen.width() / 3, 2 * screen.height() / 3);
-    }
-    if (const MainWindowBase* window = MainWindowBase::mainWindow) {
-        // A stored value that is no size (an edited or foreign settings store) leaves the
-        // default in place.
-        const QVariant stored =
-            window->data.settings.getSetting(BrelvoSettingsBin::App, SizeKey, {});
-        if (stored.typeId() == QMetaType::QSize && !stored.toSize().isEmpty())
-            size = stored.toSize();
-    }
-    // A size past the screen (one stored on a larger screen, or edited) would leave the window
-    // beyond reach, and a huge one makes every paint of it fail.
-    const QWidget* owner = parentWidget();
-    if (const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableSize());
-    if (!size.isEmpty())
-        resize(size);
+    QVariant stored;
+    if (const MainWindowBase* window = MainWindowBase::mainWindow)
+        stored = window->data.settings.getSetting(BrelvoSettingsBin::App, SizeKey, {});
+    Kv::resizeToStored(*this, stored);
 }
 
 void PrintPreviewDialog::setSettings()

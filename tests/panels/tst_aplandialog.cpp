@@ -1,4 +1,5 @@
 #include "../goldenfile.h"
+#include "../kv/storedsizecases.h"
 #include "aplandialog.h"
 #include "aplanmodel.h"
 #include "aplanview.h"
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QtTest>
@@ -34,8 +36,11 @@ private slots:
 
     void opensOnStoredSpan_data();
     void opensOnStoredSpan();
+    void storedSizeIsBoundedOrIgnored_data();
+    void storedSizeIsBoundedOrIgnored();
     void okStoresAndSaves();
     void okRefusesAPlanThatCannotBeBooked();
+    void okKeepsLinesTheGridDoesNotShow();
     void cancelStoresNothing();
     void addMenu_data();
     void addMenu();
@@ -252,6 +257,31 @@ void TestAPlanDialog::opensOnStoredSpan()
     QCOMPARE(dialog.cbSpan->count(), 4);
 }
 
+void TestAPlanDialog::storedSizeIsBoundedOrIgnored_data()
+{
+    storedsize::addRows();
+}
+
+void TestAPlanDialog::storedSizeIsBoundedOrIgnored()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, expected);
+    if (stored.isValid())
+        doc().settings.setSetting(BrelvoSettingsBin::App, u"APlanDialog.size"_s, stored);
+    QScreen* screen = m_window->screen();
+    QVERIFY(screen);
+    const QSize size = storedsize::expected(stored, expected, screen->availableSize());
+
+    // Measured before the dialog is shown: a window of the stored size would not paint.
+    APlanDialog& dialog = open();
+    QCOMPARE(dialog.size(), size);
+
+    // Shown, it is no smaller than its controls need.
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTRY_COMPARE(dialog.size(), size.expandedTo(dialog.minimumSizeHint()));
+}
+
 void TestAPlanDialog::okStoresAndSaves()
 {
     APlanDialog& dialog = open();
@@ -303,6 +333,32 @@ void TestAPlanDialog::okRefusesAPlanThatCannotBeBooked()
     const int before = doc().xManager.getCount();
     doc().xManager.createXItem(bonus);
     QCOMPARE(doc().xManager.getCount(), before + 3);
+}
+
+void TestAPlanDialog::okKeepsLinesTheGridDoesNotShow()
+{
+    // An income that puts part of itself on an envelope out of the plan: the grid shows only
+    // Rent, and OK without an edit keeps the income whole.
+    doc().clear();
+    const int checking = plan::addAccount(doc(), u"Checking"_s);
+    const int rent = plan::addEnvelope(doc(), u"Rent"_s);
+    const int savings = plan::addEnvelope(doc(), u"Savings"_s, false);
+    XTemplate salary = plan::income(u"Salary"_s, XTemplateType::ActMult, checking, 1, 1, 2);
+    salary.actLines = {fixture::line(XTemplateType::ActMultKid, -1, rent, 120000),
+                       fixture::line(XTemplateType::ActMultKid, -1, savings, 30000)};
+    salary.amount = KvDecimal::fromCount(150000);
+    doc().templateList.create(salary);
+
+    APlanDialog& dialog = open();
+    QCOMPARE(dialog.model()->getActiveItemCount(), 1);
+    QCOMPARE(dialog.model()->footerData(2, Qt::Horizontal, Qt::DisplayRole).toString(),
+             u"1,200.00"_s);
+    dialog.buttonBox->button(QDialogButtonBox::Ok)->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(m_prompter->boxes.isEmpty());
+    QCOMPARE(plan::describeLines(doc(), u"Salary"_s),
+             u"Rent 1,200.00; Savings 300.00; = 1,500.00"_s);
+    QCOMPARE(plan::planEnvelopes(doc()), QStringList{u"Rent"_s});
 }
 
 void TestAPlanDialog::cancelStoresNothing()

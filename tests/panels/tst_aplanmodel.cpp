@@ -36,6 +36,8 @@ private slots:
     void rowKeys();
     void save_data();
     void save();
+    void saveKeepsLinesTheGridDoesNotShow_data();
+    void saveKeepsLinesTheGridDoesNotShow();
     void saveRefusesWhatCannotBeBooked_data();
     void saveRefusesWhatCannotBeBooked();
     void saveWritesLineKinds();
@@ -558,9 +560,124 @@ void TestAPlanModel::save()
     QCOMPARE(again.getActiveItemCount(), inPlan.size());
 }
 
+void TestAPlanModel::saveKeepsLinesTheGridDoesNotShow_data()
+{
+    // Each income gets a line on the envelope "on" (none when empty; "<root>" is the root),
+    // which the grid does not show: Spare is out of the plan, the root never in it. "untick"
+    // takes an envelope out of the plan before the grid is built, or with "+" after it. Steps
+    // as save's; the view is by month.
+    QTest::addColumn<QString>("on");
+    QTest::addColumn<QString>("untick");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("inPlan");
+    QTest::addColumn<QString>("pay");
+    QTest::addColumn<QString>("bonus");
+
+    const QStringList three{u"Food"_s, u"Fun"_s, u"Rent"_s};
+    const QString pay = u"-> Savings 40.00; Food 100.00; Fun 50.00; Rent 150.00; = 340.00"_s;
+    const QString bonus = u"Food 12.00; Rent 24.00; = 36.00"_s;
+
+    QTest::newRow("a line on an envelope out of the plan")
+        << u"Spare"_s << QString() << QStringList{} << three
+        << u"-> Savings 40.00; Food 100.00; Fun 50.00; Rent 150.00; Spare 300.00; = 640.00"_s
+        << u"Food 12.00; Rent 24.00; Spare 6.00; = 42.00"_s;
+    QTest::newRow("a line on the root")
+        << u"<root>"_s << QString() << QStringList{} << three
+        << u"-> Savings 40.00; Envelopes 300.00; Food 100.00; Fun 50.00; Rent 150.00; = 640.00"_s
+        << u"Envelopes 6.00; Food 12.00; Rent 24.00; = 42.00"_s;
+    QTest::newRow("lines on an envelope taken out of the plan")
+        << QString() << u"Rent"_s << QStringList{} << QStringList{u"Food"_s, u"Fun"_s} << pay
+        << bonus;
+    // Its row is still in the grid: the row's amounts are saved, and it is back in the plan.
+    QTest::newRow("an envelope taken out of the plan while the plan is open")
+        << QString() << u"+Rent"_s << QStringList{} << three << pay << bonus;
+
+    QTest::newRow("edited, beside a line out of the plan")
+        << u"Spare"_s << QString() << QStringList{u"Food:Pay=110.00"_s, u"Food:Bonus=2.00"_s}
+        << three
+        << u"-> Savings 40.00; Food 110.00; Fun 50.00; Rent 150.00; Spare 300.00; = 650.00"_s
+        << u"Food 24.00; Rent 24.00; Spare 6.00; = 54.00"_s;
+    QTest::newRow("edited, beside lines on an envelope taken out of the plan")
+        << QString() << u"Rent"_s << QStringList{u"Fun:Pay=60.00"_s, u"Food:Bonus=2.00"_s}
+        << QStringList{u"Food"_s, u"Fun"_s}
+        << u"-> Savings 40.00; Food 100.00; Fun 60.00; Rent 150.00; = 350.00"_s
+        << u"Food 24.00; Rent 24.00; = 48.00"_s;
+    QTest::newRow("a cleared row drops its line, not the one out of the plan")
+        << u"Spare"_s << QString() << QStringList{u"Fun>"_s} << QStringList{u"Food"_s, u"Rent"_s}
+        << u"-> Savings 40.00; Food 100.00; Rent 150.00; Spare 300.00; = 590.00"_s
+        << u"Food 12.00; Rent 24.00; Spare 6.00; = 42.00"_s;
+    QTest::newRow("a row renamed onto the envelope adds its line beside the kept one")
+        << u"Spare"_s << QString() << QStringList{u"Fun>Spare"_s}
+        << QStringList{u"Food"_s, u"Rent"_s, u"Spare"_s}
+        << u"-> Savings 40.00; Food 100.00; Rent 150.00; Spare 300.00; Spare 50.00; = 640.00"_s
+        << u"Food 12.00; Rent 24.00; Spare 6.00; = 42.00"_s;
+}
+
+void TestAPlanModel::saveKeepsLinesTheGridDoesNotShow()
+{
+    QFETCH(QString, on);
+    QFETCH(QString, untick);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, inPlan);
+    QFETCH(QString, pay);
+    QFETCH(QString, bonus);
+
+    if (!on.isEmpty()) {
+        const int envelope = on == u"<root>"_s ? 0 : plan::envelopeId(doc(), on);
+        for (const auto& [name, cents] : {std::pair(u"Pay"_s, 30000), std::pair(u"Bonus"_s, 600)}) {
+            XTemplate t = doc().templateList.getTemplate(name);
+            const XTemplateType type = t.type == XTemplateType::ActMult
+                                           ? XTemplateType::ActMultKid
+                                           : XTemplateType::EnvMultKidXfer;
+            (t.type == XTemplateType::ActMult ? t.actLines : t.envLines)
+                .append(fixture::line(type, -1, envelope, cents));
+            t.amount += KvDecimal::fromCount(cents);
+            doc().templateList.update(name, t);
+        }
+    }
+    const auto takeOut = [this](const QString& name) {
+        doc().envelopeList.getEnvelopeByName(name)->setField(EnvelopeField::InPlan, false);
+    };
+    if (!untick.isEmpty() && !untick.startsWith(u'+'))
+        takeOut(untick);
+    APlanModel& model = open();
+    if (untick.startsWith(u'+'))
+        takeOut(untick.mid(1));
+    for (const QString& step : steps) {
+        edit(step);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QVERIFY(model.save());
+
+    QCOMPARE(plan::planEnvelopes(doc()), inPlan);
+    QCOMPARE(plan::describeLines(doc(), u"Pay"_s), pay);
+    QCOMPARE(plan::describeLines(doc(), u"Bonus"_s), bonus);
+    // Opened again and saved without an edit, every income keeps its amount and what it puts
+    // on each envelope.
+    QMap<int, QString> envelopes;
+    doc().envelopeList.getMap(envelopes);
+    const auto amounts = [&](const QString& name) {
+        const XTemplate t = doc().templateList.getTemplate(name);
+        QStringList result{t.amount.toString(1)};
+        for (auto e = envelopes.cbegin(); e != envelopes.cend(); ++e)
+            result.append(e.value() + u' ' + t.getEnvelopeTotal(e.key()).toString(1));
+        return result;
+    };
+    const QStringList payAmounts = amounts(u"Pay"_s);
+    const QStringList bonusAmounts = amounts(u"Bonus"_s);
+    m_tester.reset();
+    m_model.reset();
+    QVERIFY(open().save());
+    QCOMPARE(amounts(u"Pay"_s), payAmounts);
+    QCOMPARE(amounts(u"Bonus"_s), bonusAmounts);
+}
+
 void TestAPlanModel::saveRefusesWhatCannotBeBooked_data()
 {
     // Steps as save's; the view span is the template's own, so amounts are stored as typed.
+    // "outOfPlan" names an envelope taken out of the plan before the grid is built.
+    QTest::addColumn<QString>("outOfPlan");
     QTest::addColumn<int>("span");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("refusal"); // empty: saved
@@ -573,29 +690,35 @@ void TestAPlanModel::saveRefusesWhatCannotBeBooked_data()
                          "9,999,999,999,999.99 (the largest amount a transaction can hold) in the "
                          "envelope \"%2\"."_s;
     QTest::newRow("three full cells on one income")
-        << 3
+        << QString() << 3
         << QStringList{u"Food:Bonus="_s + full, u"Fun:Bonus="_s + full, u"Rent:Bonus="_s + full}
         << total.arg(u"Bonus"_s, u"Fun"_s);
     QTest::newRow("a full cell beside an account transfer")
-        << 2 << QStringList{u"Fun:Pay="_s + full} << total.arg(u"Pay"_s, u"Fun"_s);
+        << QString() << 2 << QStringList{u"Fun:Pay="_s + full} << total.arg(u"Pay"_s, u"Fun"_s);
     QTest::newRow("two rows ending on one envelope")
-        << 3
+        << QString() << 3
         << QStringList{u"Food:Bonus=6,000,000,000,000"_s, u"Fun:Bonus=6,000,000,000,000"_s,
                        u"Fun>Food"_s}
         << line.arg(u"Bonus"_s, u"Food"_s);
     QTest::newRow("a negative total")
-        << 3 << QStringList{u"Food:Bonus=-"_s + full, u"Rent:Bonus=-"_s + full}
+        << QString() << 3 << QStringList{u"Food:Bonus=-"_s + full, u"Rent:Bonus=-"_s + full}
         << total.arg(u"Bonus"_s, u"Rent"_s);
     QTest::newRow("the largest amount itself")
-        << 3 << QStringList{u"Food:Bonus="_s + full, u"Rent:Bonus=0"_s} << QString();
+        << QString() << 3 << QStringList{u"Food:Bonus="_s + full, u"Rent:Bonus=0"_s} << QString();
     QTest::newRow("lines that come back under the largest")
-        << 3
+        << QString() << 3
         << QStringList{u"Food:Bonus="_s + full, u"Fun:Bonus="_s + full, u"Rent:Bonus=-"_s + full}
         << QString();
+    QTest::newRow("a full cell beside a line out of the plan")
+        << u"Rent"_s << 3 << QStringList{u"Food:Bonus="_s + full}
+        << total.arg(u"Bonus"_s, u"Food"_s);
+    QTest::newRow("a cell that a line out of the plan brings to the largest")
+        << u"Rent"_s << 3 << QStringList{u"Food:Bonus=9,999,999,999,975.99"_s} << QString();
 }
 
 void TestAPlanModel::saveRefusesWhatCannotBeBooked()
 {
+    QFETCH(QString, outOfPlan);
     QFETCH(int, span);
     QFETCH(QStringList, steps);
     QFETCH(QString, refusal);
@@ -603,6 +726,8 @@ void TestAPlanModel::saveRefusesWhatCannotBeBooked()
     const QString pay = plan::describeLines(doc(), u"Pay"_s);
     const QString bonus = plan::describeLines(doc(), u"Bonus"_s);
     const QStringList envelopes = doc().envelopeList.getEnvelopes(true);
+    if (!outOfPlan.isEmpty())
+        doc().envelopeList.getEnvelopeByName(outOfPlan)->setField(EnvelopeField::InPlan, false);
     APlanModel& model = open();
     model.updateSpan(span);
     for (const QString& step : steps) {
