@@ -2,6 +2,7 @@
 #include "mainwindowbase.h"
 #include "printpreviewdialog.h"
 #include "scriptedprompter.h"
+#include "storedsizecases.h"
 #include "weaverclient.h"
 
 #include <QApplication>
@@ -389,17 +390,7 @@ void TestPrintPreviewDialog::sizeStoredOnCloseOnly()
 
 void TestPrintPreviewDialog::storedSizeIsBoundedOrIgnored_data()
 {
-    QTest::addColumn<QVariant>("stored");
-    QTest::addColumn<QString>("expected"); // "default", "screen" or "stored"
-
-    QTest::newRow("larger than the screen") << QVariant(QSize(100000, 100000)) << u"screen"_s;
-    QTest::newRow("wider than the screen") << QVariant(QSize(100000, 300)) << u"screen"_s;
-    QTest::newRow("within the screen") << QVariant(QSize(500, 300)) << u"stored"_s;
-    QTest::newRow("a text") << QVariant(u"640x480"_s) << u"default"_s;
-    QTest::newRow("a number") << QVariant(640) << u"default"_s;
-    QTest::newRow("a point") << QVariant(QPoint(640, 480)) << u"default"_s;
-    QTest::newRow("an empty size") << QVariant(QSize(0, 480)) << u"default"_s;
-    QTest::newRow("a negative size") << QVariant(QSize(-640, -480)) << u"default"_s;
+    storedsize::addRows();
 }
 
 void TestPrintPreviewDialog::storedSizeIsBoundedOrIgnored()
@@ -410,12 +401,7 @@ void TestPrintPreviewDialog::storedSizeIsBoundedOrIgnored()
                                        stored);
     QScreen* screen = m_window->screen();
     QVERIFY(screen);
-    const QSize available = screen->availableSize();
-    const QSize first = QGuiApplication::screens().first()->size();
-    QSize size = expected == u"stored"_s ? stored.toSize()
-                 : expected == u"screen"_s
-                     ? stored.toSize().boundedTo(available)
-                     : QSize(2 * first.width() / 3, 2 * first.height() / 3).boundedTo(available);
+    const QSize size = storedsize::expected(stored, expected, screen->availableSize());
 
     // Measured before the dialog is shown: a window of the stored size would not paint.
     PrintPreviewDialog& dialog = open(3, false);
