@@ -91,34 +91,42 @@ struct InflateDevice::Pipe
 
     void run(std::unique_ptr<Stream> stream, qint64 declared)
     {
+        // The outcome is settled with the lock free, and only then recorded under it: every way
+        // out of the loop, the device closing included, ends here, so none can take the lock
+        // twice or leave the reader waiting for a thread that is gone.
+        const bool cleanEnd = inflateAhead(*stream, declared);
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+        clean = cleanEnd;
+        changed.notify_all();
+    }
+
+    // Inflates chunk by chunk while there is room, until the declared length is made, the
+    // stream proves damaged or the device closes; true when it made exactly the declared length
+    // and the stream ends there. The lock is held only to wait for room and to hand a chunk
+    // over, never while inflating, and the device closing is seen between any two chunks.
+    bool inflateAhead(Stream& stream, qint64 declared)
+    {
         for (;;) {
             {
                 std::unique_lock<std::mutex> lock(mutex);
                 changed.wait(lock, [this] { return stop || ready.size() < ChunksAhead; });
                 if (stop)
-                    return finish(false);
+                    return false;
             }
-            const qint64 left = declared - stream->produced;
+            const qint64 left = declared - stream.produced;
             if (left == 0)
-                return finish(stream->endsHere());
+                return stream.endsHere();
             QByteArray chunk(qsizetype(std::min<qint64>(left, ChunkSize)), Qt::Uninitialized);
-            const qint64 made = stream->inflateInto(chunk.data(), chunk.size());
+            const qint64 made = stream.inflateInto(chunk.data(), chunk.size());
             // A stream ending before the declared length is a short block.
-            if (made < 0 || (stream->ended && stream->produced < declared))
-                return finish(false);
+            if (made < 0 || (stream.ended && stream.produced < declared))
+                return false;
             chunk.truncate(qsizetype(made));
             std::lock_guard<std::mutex> lock(mutex);
             ready.push_back(std::move(chunk));
             changed.notify_all();
         }
-    }
-
-    void finish(bool cleanEnd)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        done = true;
-        clean = cleanEnd;
-        changed.notify_all();
     }
 };
 

@@ -9,7 +9,9 @@
 // zlib stream) as its uncompressed bytes, inflating as the reader goes, so the whole
 // uncompressed block never has to sit in memory beside what is built from it. A large block is
 // inflated a little ahead of the reader on a thread of its own, so decompressing and reading
-// overlap; the thread touches nothing but the device's own buffers and is joined on close.
+// overlap; the thread touches nothing but the device's own buffers and is joined on close. A
+// reader may stop anywhere (a loader giving up on a damaged record): closing or destroying the
+// device stops the thread at its next chunk, whether it waits for room or is inflating.
 //
 // The block must hold exactly what it declares: the declared length is checked against the
 // most zlib can expand the data before anything is read, and a stream that is undecodable,

@@ -1,8 +1,10 @@
 #include "brelvodata.h"
 
+#include "boundedrun.h"
 #include "datafilewriter.h"
 #include "documentfixture.h"
 #include "inflatedevice.h"
+#include "zeroblock.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,8 +14,10 @@
 #include <QtEndian>
 
 #include <limits>
+#include <memory>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(FileVersions)
 
@@ -232,6 +236,8 @@ private slots:
 
     void damagedFileIsRefused_data();
     void damagedFileIsRefused();
+    void largeBlockDamagedEarlyIsRefused_data();
+    void largeBlockDamagedEarlyIsRefused();
 
 private:
     QTemporaryDir m_dir;
@@ -661,6 +667,60 @@ void TestDataFile::damagedFileIsRefused()
         message.isEmpty() ? u"The file \"%1\" is corrupt."_s.arg(file) : message;
     QCOMPARE(thrownBy([&] { doc.load(file); }), expected);
     QVERIFY(isEmptyDocument(doc));
+}
+
+void TestDataFile::largeBlockDamagedEarlyIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message"); // empty: the corrupt-file message
+
+    // Blocks inflated on a thread, damaged where the reader gives up long before their end: the
+    // thread is still inflating ahead when the load stops.
+    const DataFileWriter large(largeBudget());
+    const QByteArray block = large.block();
+    QByteArray newer = block;
+    newer[3] = char(7); // the store part's version
+    QTest::newRow("store part of a newer version")
+        << large.fileAround(qCompress(newer)) << u"Transaction version too big"_s;
+    QByteArray count = block;
+    count[4] = char(count[4] ^ 0x01); // the record count's high byte
+    QTest::newRow("record count with a byte flipped")
+        << large.fileAround(qCompress(count)) << QString();
+    QTest::newRow("block cut inside its records")
+        << large.fileAround(qCompress(block.left(InflateDevice::ThreadedSize + 1))) << QString();
+    // Zeros read as a store of no records, then as trees that cannot be: the reader gives up a
+    // few bytes into the gibibyte.
+    QTest::newRow("block of a gibibyte of zeros") << large.fileAround(zeroBlock(1024)) << QString();
+}
+
+void TestDataFile::largeBlockDamagedEarlyIsRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+
+    const QString file = path(u"damaged-large.brv"_s);
+    QVERIFY(writeAll(file, bytes));
+    struct Outcome
+    {
+        QString thrown;
+        bool emptied = false;
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    // The document is made, loaded and dropped on the run's own thread, where its parts then
+    // live, so they talk to each other directly as in the program.
+    const bool returned = returnsWithin(
+        [outcome, file] {
+            BrelvoData doc(BrelvoSettings::memoryOnly());
+            fixture::build(doc);
+            outcome->thrown = thrownBy([&] { doc.load(file); });
+            outcome->emptied = isEmptyDocument(doc);
+        },
+        30s);
+    QVERIFY2(returned, "the load did not return");
+    const QString expected =
+        message.isEmpty() ? u"The file \"%1\" is corrupt."_s.arg(file) : message;
+    QCOMPARE(outcome->thrown, expected);
+    QVERIFY(outcome->emptied);
 }
 
 QTEST_GUILESS_MAIN(TestDataFile)
