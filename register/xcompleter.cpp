@@ -27,46 +27,67 @@ QStringView payeeOf(const XData& record)
     return QStringView(record.payee, length);
 }
 
+// The list's order: by collation key, then exactly.
+int compareEntries(const QCollatorSortKey& aOrder, const QString& a, const QCollatorSortKey& bOrder,
+                   const QString& b)
+{
+    const int byCollation = aOrder.compare(bOrder);
+    return byCollation != 0 ? byCollation : QString::compare(a, b, Qt::CaseSensitive);
+}
+
 } // namespace
 
 // --- XCompleterItemList ------------------------------------------------------------------
 
-std::size_t XCompleterItemList::lowerBound(const QString& key, const QString& text) const
+XCompleterItemList::Entry XCompleterItemList::entry(XCompleterItem item) const
 {
-    const auto before = [&text](const Entry& entry, const QString& at) {
-        return KvCompleter::compare(entry.key, entry.item.text, at, text) < 0;
+    // Collation keys compare as the collator does, at the cost of one comparison of bytes,
+    // where the collator would weigh both texts letter by letter at every comparison.
+    QString key = KvCompleter::key(item.text);
+    QCollatorSortKey order = m_collator.sortKey(item.text);
+    return Entry{std::move(item), std::move(key), std::move(order)};
+}
+
+std::size_t XCompleterItemList::lowerBound(const QCollatorSortKey& order, const QString& text) const
+{
+    const auto before = [&text](const Entry& entry, const QCollatorSortKey& at) {
+        return compareEntries(entry.order, entry.item.text, at, text) < 0;
     };
-    return std::size_t(std::lower_bound(m_entries.begin(), m_entries.end(), key, before) -
+    return std::size_t(std::lower_bound(m_entries.begin(), m_entries.end(), order, before) -
                        m_entries.begin());
 }
 
 bool XCompleterItemList::insert(const XCompleterItem& item)
 {
-    QString key = KvCompleter::key(item.text);
-    const std::size_t at = lowerBound(key, item.text);
+    Entry added = entry(item);
+    const std::size_t at = lowerBound(added.order, item.text);
     if (at < m_entries.size() && m_entries[at].item.text == item.text)
         return false;
-    m_entries.insert(m_entries.begin() + std::ptrdiff_t(at), Entry{item, std::move(key)});
+    m_entries.insert(m_entries.begin() + std::ptrdiff_t(at), std::move(added));
     return true;
 }
 
 void XCompleterItemList::assign(std::vector<XCompleterItem> items)
 {
-    m_entries.clear();
+    clear();
     m_entries.reserve(items.size());
-    for (XCompleterItem& item : items) {
-        QString key = KvCompleter::key(item.text);
-        m_entries.push_back(Entry{std::move(item), std::move(key)});
-    }
+    for (XCompleterItem& item : items)
+        m_entries.push_back(entry(std::move(item)));
     std::sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
-        return KvCompleter::compare(a.key, a.item.text, b.key, b.item.text) < 0;
+        return compareEntries(a.order, a.item.text, b.order, b.item.text) < 0;
     });
 }
 
 int XCompleterItemList::find(const QString& text) const
 {
-    const std::size_t at = lowerBound(KvCompleter::key(text), text);
+    const std::size_t at = lowerBound(m_collator.sortKey(text), text);
     return at < m_entries.size() && m_entries[at].item.text == text ? m_entries[at].item.xid : -1;
+}
+
+void XCompleterItemList::clear()
+{
+    m_entries.clear();
+    m_collator = QCollator();
 }
 
 // --- XCompleterFilter --------------------------------------------------------------------
@@ -183,7 +204,10 @@ XCompleter::XCompleter(QObject* parent)
     , m_model(new XCompleterModel(this))
 {
     setModel(m_model);
-    setSortedByKey(true);
+    // The rows stand in locale-aware order, which the keys do not follow (accents and letter
+    // case weigh less in it than the letters themselves): the completer searches them row by
+    // row, so the first match it offers is the first in the pop-up.
+    setSortedByKey(false);
     m_popup = popup();
     connect(this, qOverload<const QString&>(&QCompleter::activated), this, &XCompleter::activated);
 }

@@ -4,6 +4,7 @@
 #include "xfilter.h"
 
 #include <QAbstractListModel>
+#include <QCollator>
 #include <QDate>
 #include <QString>
 
@@ -19,10 +20,11 @@ struct XCompleterItem
     QString text;
 };
 
-// The distinct payees of a completion list, each text (compared exactly) at most once, in the
-// order the completer searches them by (KvCompleter::compare: by key, ties between texts that
-// differ only in letter case broken by the exact comparison). Both lookups are binary
-// searches.
+// The distinct payees of a completion list, each text (compared exactly) at most once, in
+// locale-aware alphabetical order: that of QString::localeAwareCompare for the default locale in
+// force when the list was made or last emptied, texts the collation finds equal (such as "K" and
+// the Kelvin sign) in the order of their exact comparison. Both lookups are binary searches over
+// collation keys made once per item.
 class XCompleterItemList final
 {
 public:
@@ -32,7 +34,8 @@ public:
     void assign(std::vector<XCompleterItem> items);
     // The xid of the item whose text equals text exactly; -1 when none does.
     int find(const QString& text) const;
-    void clear() { m_entries.clear(); }
+    // Empties the list, which then follows the default locale in force.
+    void clear();
 
     int size() const { return int(m_entries.size()); }
     const XCompleterItem& at(int row) const { return m_entries.at(std::size_t(row)).item; }
@@ -44,15 +47,19 @@ private:
     {
         XCompleterItem item;
         QString key;
+        QCollatorSortKey order; // the text's collation key
     };
-    // The first row that does not go before the text of that key.
-    std::size_t lowerBound(const QString& key, const QString& text) const;
+    Entry entry(XCompleterItem item) const;
+    // The first row that does not go before the text of that collation key.
+    std::size_t lowerBound(const QCollatorSortKey& order, const QString& text) const;
 
+    QCollator m_collator;
     std::vector<Entry> m_entries;
 };
 
-// The completer's list model: one row per payee, the display and edit roles its text,
-// KvCompleter::KeyRole its key; an index's internal id is its item's xid.
+// The completer's list model: one row per payee, in the list's locale-aware order, the display
+// and edit roles its text, KvCompleter::KeyRole its key; an index's internal id is its item's
+// xid.
 class XCompleterModel final : public QAbstractListModel
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "../completiontexts.h"
 #include "autofilldialog.h"
+#include "kvlineedit.h"
 #include "registerfixture.h"
 #include "xcompleter.h"
 
@@ -33,12 +34,19 @@ protected:
     }
 };
 
-QStringList texts(const XCompleterModel& model)
+QStringList texts(const QAbstractItemModel& model)
 {
     QStringList result;
     for (int row = 0; row < model.rowCount(); ++row)
         result.append(model.index(row, 0).data().toString());
     return result;
+}
+
+// Types the text letter by letter as a keyboard would, letters beyond Latin-1 included.
+void type(QWidget* widget, const QString& text)
+{
+    for (const QChar letter : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(letter), Qt::NoModifier);
 }
 
 } // namespace
@@ -52,6 +60,8 @@ private slots:
     void cleanup();
 
     void listOrderAndLookup();
+    void popUpListsPayeesInLocaleOrder_data();
+    void popUpListsPayeesInLocaleOrder();
     void typingFirstLettersOffersEveryPayee_data();
     void typingFirstLettersOffersEveryPayee();
     void everyBeginningOffersItsPayee();
@@ -80,26 +90,110 @@ void TestXCompleter::cleanup()
 
 void TestXCompleter::listOrderAndLookup()
 {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString kelvin = u"\u212A"_s; // the Kelvin sign, which collates as K
     XCompleterItemList list;
     for (const auto& [xid, text] : {std::pair{1, u"Zebra"_s},
                                     {2, u"apple"_s},
                                     {3, u"Apple"_s},
                                     {4, u"éclair"_s},
                                     {5, u"Bank"_s},
-                                    {6, QString()}}) {
+                                    {6, QString()},
+                                    {7, kelvin},
+                                    {8, u"K"_s}}) {
         QVERIFY(list.insert({xid, text}));
     }
     QVERIFY(!list.insert({9, u"apple"_s}));
+    QVERIFY(!list.insert({9, kelvin}));
     QStringList order;
     for (int row = 0; row < list.size(); ++row)
         order.append(list.at(row).text);
-    QCOMPARE(order,
-             (QStringList{QString(), u"Apple"_s, u"apple"_s, u"Bank"_s, u"Zebra"_s, u"éclair"_s}));
+    QCOMPARE(order, (QStringList{QString(), u"apple"_s, u"Apple"_s, u"Bank"_s, u"éclair"_s, u"K"_s,
+                                 kelvin, u"Zebra"_s}));
     QCOMPARE(list.find(u"apple"_s), 2);
     QCOMPARE(list.find(u"Apple"_s), 3);
     QCOMPARE(list.find(u"APPLE"_s), -1);
     QCOMPARE(list.find(QString()), 6);
     QCOMPARE(list.find(u"Bank "_s), -1);
+    // Equal in the collation, told apart exactly.
+    QCOMPARE(list.find(kelvin), 7);
+    QCOMPARE(list.find(u"K"_s), 8);
+}
+
+void TestXCompleter::popUpListsPayeesInLocaleOrder_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("shown");   // the pop-up's rows, top to bottom
+    QTest::addColumn<QString>("current");     // its highlighted row, empty for none
+    QTest::addColumn<QStringList>("offered"); // the completions of the typed text, in order
+
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale swedish(QLocale::Swedish, QLocale::Sweden);
+    // Accents and letter case weigh less than the letters themselves; lower case goes first.
+    const QStringList inEnglish{u"apple"_s,   u"Apple Store"_s, u"éclair"_s,       u"Éclat"_s,
+                                u"Eclipse"_s, u"ice"_s,         u"İzmir Bazaar"_s, u"Move"_s,
+                                u"oak"_s,     u"Oak"_s,         u"Öl"_s,           u"ſtraße Shop"_s,
+                                u"Zebra"_s};
+    // Swedish has Ö as a letter of its own, after Z.
+    QStringList inSwedish = inEnglish;
+    inSwedish.move(inSwedish.indexOf(u"Öl"_s), inSwedish.size() - 1);
+
+    QTest::newRow("US English, nothing typed")
+        << english << QString() << inEnglish << QString() << inEnglish;
+    QTest::newRow("US English, a letter that begins a lower-case and a capitalised payee")
+        << english << u"O"_s << inEnglish << u"oak"_s << QStringList{u"oak"_s, u"Oak"_s};
+    QTest::newRow("US English, an accented letter")
+        << english << u"é"_s << inEnglish << u"éclair"_s << QStringList{u"éclair"_s, u"Éclat"_s};
+    QTest::newRow("US English, the long s typed as s")
+        << english << u"st"_s << inEnglish << u"ſtraße Shop"_s << QStringList{u"ſtraße Shop"_s};
+    QTest::newRow("Swedish, nothing typed")
+        << swedish << QString() << inSwedish << QString() << inSwedish;
+    QTest::newRow("Swedish, ö") << swedish << u"ö"_s << inSwedish << u"Öl"_s
+                                << QStringList{u"Öl"_s};
+}
+
+// The register's payee cell: an editor on a completer loaded for the account.
+void TestXCompleter::popUpListsPayeesInLocaleOrder()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, current);
+    QFETCH(QStringList, offered);
+
+    RegisterFixture f;
+    QLocale::setDefault(locale);
+    const QDate today = QDate::currentDate();
+    for (const QString& payee :
+         {u"apple"_s, u"ice"_s, u"Move"_s, u"Oak"_s, u"ſtraße Shop"_s, u"Zebra"_s, u"éclair"_s,
+          u"Éclat"_s, u"Öl"_s, u"İzmir Bazaar"_s, u"Apple Store"_s, u"oak"_s, u"Eclipse"_s})
+        f.simple(f.checking, f.food, -100, today, payee);
+    f.simple(f.savings, f.food, -100, today, u"Another Account"_s);
+
+    QWidget window;
+    auto* completer = new XCompleter(&window);
+    completer->load(XCompleterModel::AccountScope, f.checking);
+    auto* edit = new KvLineEdit(completer, false, &window);
+    completer->setParent(edit);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    if (typed.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Down);
+    else
+        type(edit, typed);
+    QAbstractItemView* popup = completer->popup();
+    QTRY_VERIFY(popup->isVisible());
+
+    QCOMPARE(edit->text(), typed);
+    QCOMPARE(texts(*popup->model()), shown);
+    QCOMPARE(popup->currentIndex().data().toString(), current);
+    QStringList completions;
+    for (int row = 0; completer->setCurrentRow(row); ++row)
+        completions.append(completer->currentCompletion());
+    QCOMPARE(completions, offered);
 }
 
 void TestXCompleter::typingFirstLettersOffersEveryPayee_data()
@@ -200,11 +294,11 @@ void TestXCompleter::newestTransactionPerPayee()
 
     XCompleterModel model;
     model.load(XCompleterModel::AllScope, 0);
-    QCOMPARE(texts(model), (QStringList{QString(), u"Shop"_s, u"shop"_s}));
+    QCOMPARE(texts(model), (QStringList{QString(), u"shop"_s, u"Shop"_s}));
     QCOMPARE(model.find(u"Shop"_s), newer);
     QCOMPARE(model.find(u"shop"_s), lower);
     QCOMPARE(model.find(QString()), empty);
-    QCOMPARE(model.index(1, 0).internalId(), quintptr(newer));
+    QCOMPARE(model.index(2, 0).internalId(), quintptr(newer));
     QVERIFY(!model.index(3, 0).isValid());
     QVERIFY(!model.index(0, 0).data(Qt::ToolTipRole).isValid());
 
