@@ -23,6 +23,33 @@ constexpr QStringView OFX_TAG_XDATE = u"<DTPOSTED>";
 // How far into the file a header is looked for.
 constexpr qsizetype HeaderBytes = 4096;
 
+// Whether the tag (upper-case ASCII, as the tags above) stands in the text at `at`, in any
+// letter case. Only ASCII letters are folded: Unicode case folding would take the Kelvin sign
+// for a "K", and upper-casing the text itself would move the positions of non-ASCII payees.
+bool isTagAt(QStringView text, qsizetype at, QStringView tag)
+{
+    if (text.size() - at < tag.size())
+        return false;
+    for (qsizetype i = 0; i < tag.size(); ++i) {
+        const char16_t c = text.at(at + i).unicode();
+        const char16_t t = tag.at(i).unicode();
+        if (c != t && !(t >= u'A' && t <= u'Z' && c == t + (u'a' - u'A')))
+            return false;
+    }
+    return true;
+}
+
+// Where the tag next stands in the text from `from` on, in any letter case; -1 when it does
+// not. Every tag starts with "<", so only the places of that character are compared.
+qsizetype indexOfTag(QStringView text, QStringView tag, qsizetype from)
+{
+    for (qsizetype at = text.indexOf(u'<', from); at >= 0; at = text.indexOf(u'<', at + 1)) {
+        if (isTagAt(text, at, tag))
+            return at;
+    }
+    return -1;
+}
+
 // The encoding a CHARSET value of an OFX 1 header names: the Windows code pages by number,
 // anything else by its own name.
 QByteArray charsetEncoding(const QByteArray& charset)
@@ -66,8 +93,7 @@ std::vector<XImportItem> XOFXReader::parseBytes(QByteArray bytes, const QDate& t
             item.checkNo = captureValue(block, OFX_TAG_CHKNO).trimmed();
             item.memo = captureValue(block, OFX_TAG_XMEMO).trimmed();
             const QString amount = captureValue(block, OFX_TAG_MONEY).trimmed();
-            const std::optional<KvDecimal> read =
-                amount.isEmpty() ? std::optional(KvDecimal()) : XStatementText::readAmount(amount);
+            const std::optional<KvDecimal> read = XStatementText::readAmount(amount);
             item.amount = read.value_or(KvDecimal());
             item.payee = captureValue(block, OFX_TAG_PAYBL).trimmed();
             if (type.contains("DEBIT"_L1) && item.amount > KvDecimal())
@@ -83,6 +109,8 @@ std::vector<XImportItem> XOFXReader::parseBytes(QByteArray bytes, const QDate& t
             }
             if (!item.date.isValid())
                 ++left.dates;
+            else if (amount.isEmpty())
+                ++left.noAmount; // never taken as 0.00: a bank writes that out
             else if (!read)
                 ++left.amounts;
             else
@@ -101,14 +129,14 @@ QString XOFXReader::captureX(QStringView text, qsizetype& position)
 {
     if (position < 0 || position >= text.size())
         return {};
-    const qsizetype open = text.indexOf(OFX_TAG_XOPEN, position);
-    const qsizetype close = text.indexOf(OFX_TAG_XCLSE, position);
+    const qsizetype close = indexOfTag(text, OFX_TAG_XCLSE, position);
     if (close < 0) {
         position = text.size();
         return {};
     }
+    const qsizetype open = indexOfTag(text.first(close), OFX_TAG_XOPEN, position);
     position = close + OFX_TAG_XCLSE.size();
-    if (open < 0 || open > close)
+    if (open < 0)
         return {};
     QString block;
     block.reserve(close - open);
@@ -121,12 +149,31 @@ QString XOFXReader::captureX(QStringView text, qsizetype& position)
 
 QString XOFXReader::captureValue(QStringView block, QStringView tag)
 {
-    const qsizetype at = block.indexOf(tag);
+    constexpr QStringView cdataOpen = u"<![CDATA[";
+    constexpr QStringView cdataClose = u"]]>";
+    const qsizetype at = indexOfTag(block, tag, 0);
     if (at < 0)
         return {};
-    const qsizetype start = at + tag.size();
-    const qsizetype end = block.indexOf(u'<', start);
-    return block.sliced(start, (end < 0 ? block.size() : end) - start).toString();
+    QString value;
+    qsizetype start = at + tag.size();
+    for (;;) {
+        qsizetype end = block.indexOf(u'<', start);
+        if (end < 0)
+            end = block.size();
+        value += block.sliced(start, end - start);
+        if (!block.sliced(end).startsWith(cdataOpen))
+            return value;
+        // A CDATA section's text is the value's, "<" included.
+        const qsizetype text = end + cdataOpen.size();
+        const qsizetype close = block.indexOf(cdataClose, text);
+        if (close < 0) {
+            // Never closed: its text runs to the next tag, as any value's.
+            const qsizetype next = block.indexOf(u'<', text);
+            return value + block.sliced(text, (next < 0 ? block.size() : next) - text);
+        }
+        value += block.sliced(text, close - text);
+        start = close + cdataClose.size();
+    }
 }
 
 QByteArray XOFXReader::declaredEncoding(QByteArrayView bytes)

@@ -9,21 +9,34 @@
 
 #include <vector>
 
-// Reads a QIF statement: an optional header ("!Type:" or an "!Account" block), then records of
-// lines that each begin with a one-letter code, each closed by a line holding "^". The codes D
-// (date), M (memo), N (number), P (payee) and T (amount) are read; every other line, split
-// lines included, is ignored. An empty line ends a record; empty lines between records are
-// skipped.
+// Reads a QIF statement: records of lines that each begin with a one-letter code, each closed
+// by a line holding "^", in lists that header lines open. The codes D (date), M (memo),
+// N (number), P (payee) and T (amount) are read; every other line, split lines included, is
+// ignored. An empty line ends a record; empty lines between records are skipped. Lines end
+// with "\n", "\r\n", or in a file without a line feed, "\r".
+//
+// The header in force (any letter case) says what the records are: after "!Type:Bank",
+// "!Type:Cash", "!Type:CCard", "!Type:Oth A", "!Type:Oth L", a type of any other name, or no
+// header at all, they are transactions. "!Type:Invst" records (buys, sales, dividends) are no
+// bank lines. Category, class, memorized, security and price lists ("!Type:Cat",
+// "!Type:Class", "!Type:Memorized", "!Type:Security", "!Type:Prices", "!Type:Invitem") and
+// the account record after "!Account" (every record up to the next header while
+// "!Option:AutoSwitch" is in force) are no transactions at all. A header line also ends a
+// record it interrupts.
 //
 // Dates are numeric as QIF files write them: blanks inside them are ignored (" 1/ 5/24"), and
-// an apostrophe before the year's last digits means 2000 and those ("1/17'24").
+// an apostrophe before the year's last two digits means 2000 and those ("1/17'24"), before
+// four digits that year ("2/10'2020"). A debit or credit word in a T line ("12.50 DR",
+// "12.50 CR") makes its amount negative or positive, whatever sign it is written with.
 class XQIFReader final
 {
 public:
     // The lines of the records that have a readable amount and date, in file order. Numeric
     // dates are read month first, or day first with dayFirst; today completes dates without a
     // year. leftOut, when given, receives how many records holding a D or T line were left
-    // out and why (a header block met later, starting with "!", is not counted). Never
+    // out and why: a record of transactions without a readable date, without a T line or with
+    // an empty one, or with an amount that does not read, and the records of investment
+    // lists. Records of the other lists are not counted. Never
     // throws: a file that is not a regular file of at most maxBytes, or cannot be read, gives
     // the empty list.
     static std::vector<XImportItem> parse(const QString& path, bool dayFirst,

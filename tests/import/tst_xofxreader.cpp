@@ -23,6 +23,7 @@ private slots:
     void corpus_data();
     void corpus();
     void sgmlAndXmlFormsAgree();
+    void letterCasesOfTagsAgree();
     void captureX_data();
     void captureX();
     void captureValue_data();
@@ -36,6 +37,8 @@ private slots:
     void declaredCharsetAgainstUtf8();
     void leftOut_data();
     void leftOut();
+    void leftOutOfFiles_data();
+    void leftOutOfFiles();
 
 private:
     QTemporaryDir m_dir;
@@ -69,6 +72,16 @@ void Test_tst_xofxreader::sgmlAndXmlFormsAgree()
     QCOMPARE(statementcorpus::dump(xml), statementcorpus::dump(sgml));
 }
 
+// A statement written with its tags in lower case reads as the same one in capitals.
+void Test_tst_xofxreader::letterCasesOfTagsAgree()
+{
+    const QString dir = statementcorpus::corpusDir(u"ofx"_s);
+    const QString capitals = statementcorpus::dump(XOFXReader::parse(dir + u"/sgml.ofx"_s, today));
+    QVERIFY(capitals.contains(u"COFFEE SHOP"_s));
+    QCOMPARE(statementcorpus::dump(XOFXReader::parse(dir + u"/sgml-lower-case.ofx"_s, today)),
+             capitals);
+}
+
 void Test_tst_xofxreader::captureX_data()
 {
     QTest::addColumn<QString>("text");
@@ -83,7 +96,16 @@ void Test_tst_xofxreader::captureX_data()
         << u"</STMTTRN><STMTTRN><NAME>A</STMTTRN>"_s << QStringList{};
     QTest::newRow("missing close ends the file")
         << u"<STMTTRN><NAME>A</STMTTRN><STMTTRN><NAME>B"_s << QStringList{u"<STMTTRN><NAME>A"_s};
-    QTest::newRow("tags are case-sensitive") << u"<stmttrn><NAME>A</stmttrn>"_s << QStringList{};
+    QTest::newRow("tags in lower case")
+        << u"<stmttrn><name>A</stmttrn>x<stmttrn><name>B</stmttrn>"_s
+        << QStringList{u"<stmttrn><name>A"_s, u"<stmttrn><name>B"_s};
+    QTest::newRow("tags in mixed case")
+        << u"<StmtTrn><Name>A</StmtTRN>"_s << QStringList{u"<StmtTrn><Name>A"_s};
+    QTest::newRow("a longer tag name is another tag")
+        << u"<STMTTRNRS><STMTTRN><NAME>A</STMTTRN></STMTTRNRS>"_s
+        << QStringList{u"<STMTTRN><NAME>A"_s};
+    QTest::newRow("lower case, closing before opening ends")
+        << u"</stmttrn><stmttrn><name>A</stmttrn>"_s << QStringList{};
     QTest::newRow("one byte") << u"<"_s << QStringList{};
 }
 
@@ -111,6 +133,29 @@ void Test_tst_xofxreader::captureValue_data()
     QTest::newRow("first occurrence") << u"<NAME>A<NAME>B"_s << u"<NAME>"_s << u"A"_s;
     QTest::newRow("missing") << u"<MEMO>x"_s << u"<NAME>"_s << QString();
     QTest::newRow("nothing after") << u"<MEMO>x<NAME>"_s << u"<NAME>"_s << QString();
+    QTest::newRow("tag in lower case") << u"<memo>x<name>Shop</name>"_s << u"<NAME>"_s << u"Shop"_s;
+    QTest::newRow("tag in mixed case") << u"<Memo>x<Name>Shop"_s << u"<NAME>"_s << u"Shop"_s;
+    // Letters whose capitals are longer ("\u00df" is "SS") neither move nor change the value.
+    QTest::newRow("non-ASCII text before and in the value")
+        << u"<memo>\u00df\u00df\u00df\uFB00<name>M\u00fcller Stra\u00dfe</name>"_s << u"<NAME>"_s
+        << u"M\u00fcller Stra\u00dfe"_s;
+    QTest::newRow("a Kelvin sign is no K")
+        << u"<CHEC\u212ANUM>7<MEMO>x"_s << u"<CHECKNUM>"_s << QString();
+    QTest::newRow("CDATA with a closing tag")
+        << u"<NAME><![CDATA[ALDI STORE 42]]></NAME><MEMO>x"_s << u"<NAME>"_s << u"ALDI STORE 42"_s;
+    QTest::newRow("CDATA without a closing tag")
+        << u"<NAME><![CDATA[ALDI STORE 42]]><MEMO>x"_s << u"<NAME>"_s << u"ALDI STORE 42"_s;
+    QTest::newRow("CDATA holding tags")
+        << u"<NAME><![CDATA[A <B> C]]></NAME>"_s << u"<NAME>"_s << u"A <B> C"_s;
+    QTest::newRow("text around CDATA")
+        << u"<NAME>A <![CDATA[B]]> C</NAME>"_s << u"<NAME>"_s << u"A B C"_s;
+    QTest::newRow("two CDATA sections")
+        << u"<NAME><![CDATA[A]]><![CDATA[B]]></NAME>"_s << u"<NAME>"_s << u"AB"_s;
+    QTest::newRow("empty CDATA") << u"<NAME><![CDATA[]]></NAME>"_s << u"<NAME>"_s << QString();
+    QTest::newRow("CDATA never closed")
+        << u"<NAME><![CDATA[ALDI<MEMO>x"_s << u"<NAME>"_s << u"ALDI"_s;
+    QTest::newRow("amount in CDATA")
+        << u"<TRNAMT><![CDATA[-1.00]]></TRNAMT>"_s << u"<TRNAMT>"_s << u"-1.00"_s;
 }
 
 void Test_tst_xofxreader::captureValue()
@@ -240,23 +285,39 @@ void Test_tst_xofxreader::leftOut_data()
 {
     QTest::addColumn<QByteArray>("ofx");
     QTest::addColumn<int>("lines");
-    QTest::addColumn<QList<int>>("leftOut"); // dates, amounts
+    QTest::addColumn<QList<int>>("leftOut"); // dates, amounts, no amount
 
     const QByteArray good = "<STMTTRN><DTPOSTED>20240115<TRNAMT>-1.00<NAME>A</STMTTRN>";
-    QTest::newRow("nothing left out") << good << 1 << QList<int>{0, 0};
+    QTest::newRow("nothing left out") << good << 1 << QList<int>{0, 0, 0};
     QTest::newRow("no posting date")
-        << good + "<STMTTRN><TRNAMT>-1.00<NAME>B</STMTTRN>" << 1 << QList<int>{1, 0};
+        << good + "<STMTTRN><TRNAMT>-1.00<NAME>B</STMTTRN>" << 1 << QList<int>{1, 0, 0};
     QTest::newRow("an unreadable posting date")
-        << good + "<STMTTRN><DTPOSTED>yesterday<TRNAMT>-1.00</STMTTRN>" << 1 << QList<int>{1, 0};
+        << good + "<STMTTRN><DTPOSTED>yesterday<TRNAMT>-1.00</STMTTRN>" << 1 << QList<int>{1, 0, 0};
     QTest::newRow("an unreadable amount")
-        << good + "<STMTTRN><DTPOSTED>20240116<TRNAMT>1.00 DR</STMTTRN>" << 1 << QList<int>{0, 1};
-    QTest::newRow("no amount tag is 0")
-        << good + "<STMTTRN><DTPOSTED>20240116<NAME>B</STMTTRN>" << 2 << QList<int>{0, 0};
-    QTest::newRow("an empty amount is 0")
-        << good + "<STMTTRN><DTPOSTED>20240116<TRNAMT> </TRNAMT></STMTTRN>" << 2
-        << QList<int>{0, 0};
+        << good + "<STMTTRN><DTPOSTED>20240116<TRNAMT>1.00 DR</STMTTRN>" << 1
+        << QList<int>{0, 1, 0};
+    QTest::newRow("no amount tag")
+        << good + "<STMTTRN><DTPOSTED>20240116<NAME>B</STMTTRN>" << 1 << QList<int>{0, 0, 1};
+    QTest::newRow("an empty amount")
+        << good + "<STMTTRN><DTPOSTED>20240116<TRNAMT> </TRNAMT></STMTTRN>" << 1
+        << QList<int>{0, 0, 1};
+    QTest::newRow("an empty amount, SGML form")
+        << good + "<STMTTRN>\r\n<DTPOSTED>20240116\r\n<TRNAMT>\r\n<NAME>B\r\n</STMTTRN>" << 1
+        << QList<int>{0, 0, 1};
+    QTest::newRow("an empty CDATA amount")
+        << good + "<STMTTRN><DTPOSTED>20240116<TRNAMT><![CDATA[]]></TRNAMT></STMTTRN>" << 1
+        << QList<int>{0, 0, 1};
+    QTest::newRow("no amount and no date counts as no date")
+        << good + "<STMTTRN><NAME>B</STMTTRN>" << 1 << QList<int>{1, 0, 0};
+    QTest::newRow("a written 0.00 stays a line")
+        << good + "<STMTTRN><DTPOSTED>20240116<TRNAMT>0.00<NAME>B</STMTTRN>" << 2
+        << QList<int>{0, 0, 0};
     QTest::newRow("outside the blocks nothing counts")
-        << "<OFX>junk</OFX>" + good << 1 << QList<int>{0, 0};
+        << "<OFX>junk</OFX>" + good << 1 << QList<int>{0, 0, 0};
+    QTest::newRow("tags in lower case")
+        << QByteArray("<stmttrn><dtposted>20240115<trnamt>-1.00<name>A</stmttrn>"
+                      "<stmttrn><dtposted>20240116<name>B</stmttrn>")
+        << 1 << QList<int>{0, 0, 1};
 }
 
 void Test_tst_xofxreader::leftOut()
@@ -268,7 +329,29 @@ void Test_tst_xofxreader::leftOut()
     left.dates = -1;
     const std::vector<XImportItem> read = XOFXReader::parseBytes(ofx, today, &left);
     QCOMPARE(int(read.size()), lines);
-    QCOMPARE((QList<int>{left.dates, left.amounts}), leftOut);
+    QCOMPARE((QList<int>{left.dates, left.amounts, left.noAmount}), leftOut);
+    QCOMPARE(left.total(), left.dates + left.amounts + left.noAmount);
+}
+
+// What the import tells of whole files of the corpus.
+void Test_tst_xofxreader::leftOutOfFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QList<int>>("leftOut"); // dates, amounts, no amount
+
+    QTest::newRow("no amount") << u"no-amount.ofx"_s << QList<int>{0, 0, 2};
+    QTest::newRow("unreadable dates and amounts")
+        << u"unreadable-dates-and-amounts.ofx"_s << QList<int>{1, 1, 1};
+}
+
+void Test_tst_xofxreader::leftOutOfFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QList<int>, leftOut);
+    XLeftOut left;
+    left.dates = -1;
+    XOFXReader::parse(statementcorpus::corpusDir(u"ofx"_s) + u'/' + file, today, &left);
+    QCOMPARE((QList<int>{left.dates, left.amounts, left.noAmount}), leftOut);
 }
 
 QTEST_GUILESS_MAIN(Test_tst_xofxreader)
