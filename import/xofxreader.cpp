@@ -96,7 +96,7 @@ std::vector<XImportItem> XOFXReader::parseBytes(QByteArray bytes, const QDate& t
             const std::optional<KvDecimal> read = XStatementText::readAmount(amount);
             item.amount = read.value_or(KvDecimal());
             item.payee = captureValue(block, OFX_TAG_PAYBL).trimmed();
-            if (type.contains("DEBIT"_L1) && item.amount > KvDecimal())
+            if (type.contains("DEBIT"_L1, Qt::CaseInsensitive) && item.amount > KvDecimal())
                 item.amount = -item.amount;
             if (item.payee.isEmpty())
                 std::swap(item.payee, item.memo);

@@ -21,7 +21,8 @@ class XOFXReader final
 public:
     // The lines of every transaction block with a readable posting date and amount, in file
     // order, from the statements of all accounts in the file. A block without "<TRNAMT>", or
-    // with an empty one, is left out (an amount of 0 must be written as such). leftOut, when
+    // with an empty one, is left out (an amount of 0 must be written as such). A positive
+    // amount of a block whose type holds "DEBIT" (any letter case) is made negative. leftOut, when
     // given, receives how many blocks were left out and why. Never throws: a file that is not
     // a regular file of at most maxBytes, or cannot be read, gives the empty list.
     static std::vector<XImportItem> parse(const QString& path,

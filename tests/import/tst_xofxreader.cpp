@@ -32,6 +32,8 @@ private slots:
     void declaredEncoding();
     void postedDate_data();
     void postedDate();
+    void debitType_data();
+    void debitType();
     void sizeLimit_data();
     void sizeLimit();
     void declaredCharsetAgainstUtf8();
@@ -229,6 +231,35 @@ void Test_tst_xofxreader::postedDate()
         (u"<STMTTRN><TRNAMT>1<DTPOSTED>"_s + posted + u"</STMTTRN>"_s).toUtf8(), today);
     QLocale::setDefault(QLocale(u"en_US"_s));
     QCOMPARE(lines.empty() ? QDate() : lines.front().date, date);
+}
+
+// A debit's amount is negative however the bank writes its sign or its type.
+void Test_tst_xofxreader::debitType_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<qint64>("cents");
+
+    QTest::newRow("debit, unsigned") << u"DEBIT"_s << u"12.50"_s << qint64(-1250);
+    QTest::newRow("debit, signed") << u"DEBIT"_s << u"-12.50"_s << qint64(-1250);
+    QTest::newRow("debit in lower case") << u"debit"_s << u"12.50"_s << qint64(-1250);
+    QTest::newRow("direct debit") << u"DIRECTDEBIT"_s << u"12.50"_s << qint64(-1250);
+    QTest::newRow("credit keeps its sign") << u"CREDIT"_s << u"-12.50"_s << qint64(-1250);
+    QTest::newRow("payment keeps its sign") << u"PAYMENT"_s << u"12.50"_s << qint64(1250);
+}
+
+void Test_tst_xofxreader::debitType()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, amount);
+    QFETCH(qint64, cents);
+    const std::vector<XImportItem> lines =
+        XOFXReader::parseBytes((u"<stmttrn><trntype>"_s + type + u"<dtposted>20240115<trnamt>"_s +
+                                amount + u"<name>Shop</stmttrn>"_s)
+                                   .toUtf8(),
+                               today);
+    QCOMPARE(lines.size(), std::size_t(1));
+    QCOMPARE(lines.front().amount.count(), cents);
 }
 
 void Test_tst_xofxreader::sizeLimit_data()
