@@ -1,5 +1,6 @@
 #include "ximportmatch.h"
 
+#include "xenvelopeguess.h"
 #include "ximportoptions.h"
 #include "xindex.h"
 #include "xmanager.h"
@@ -40,6 +41,27 @@ struct GroupKey
     bool operator==(const GroupKey&) const = default;
 };
 
+// How many words the first four words of two payee texts share, wherever they stand: a bank
+// that rewords a line mostly keeps the merchant's words and adds or drops a number or a town.
+int sharedWords(const QString& a, const QString& b)
+{
+    const QStringList left = payeeWords(a);
+    QStringList right = payeeWords(b);
+    int shared = 0;
+    for (const QString& word : left)
+        shared += right.removeOne(word) ? 1 : 0;
+    return shared;
+}
+
+// Records that can pair with a line of one amount and check number on one day.
+struct DayKey
+{
+    qint64 amount;
+    qint64 check;
+    qint64 day;
+    bool operator==(const DayKey&) const = default;
+};
+
 // Records that can pair with a line of one amount and check number through their posted date
 // and signature.
 struct PostKey
@@ -56,6 +78,10 @@ struct KeyHash
     std::size_t operator()(const GroupKey& k) const noexcept
     {
         return qHashMulti(0, k.amount, k.check);
+    }
+    std::size_t operator()(const DayKey& k) const noexcept
+    {
+        return qHashMulti(0, k.amount, k.check, k.day);
     }
     std::size_t operator()(const PostKey& k) const noexcept
     {
@@ -116,10 +142,11 @@ int ScoreFunctor::score(const XData& r, const XImportItem& line) const
             return 0;
     }
     if (confirmedByImport(r)) {
-        return r.postDate == line.date &&
-                       sameText(r.importSignature, XData::TextSize, asStored(line.payee))
-                   ? 100
-                   : 0;
+        if (r.postDate != line.date)
+            return 0;
+        if (sameText(r.importSignature, XData::TextSize, asStored(line.payee)))
+            return 100;
+        return 95 + sharedWords(r.getImportSignature(), line.payee);
     }
     if (r.accountStatus != 1 && r.postDate.isValid() &&
         r.postDate.toJulianDay() < m_baseDate.toJulianDay() - m_threshold)
@@ -146,9 +173,11 @@ std::vector<KvMatchMatrix::Match> XImportMatcher::match(const XIndex& candidates
 
     // Records by what a line must share with them to score. With unique check numbers a
     // numbered record pairs only with the line of its number; every other record only with
-    // lines of its own number (none, mostly), by date or by its posted date and signature.
+    // lines of its own number (none, mostly): one an import confirmed by its posted date,
+    // any other by date or by its posted date and signature.
     std::unordered_map<GroupKey, std::vector<int>, KeyHash> byCheck;
     std::unordered_map<GroupKey, std::vector<int>, KeyHash> byDate;
+    std::unordered_map<DayKey, std::vector<int>, KeyHash> byPostDay;
     std::unordered_map<PostKey, std::vector<int>, KeyHash> byPost;
     // Each record's Julian day when lines find it by date, else NotByDate.
     constexpr qint64 NotByDate = std::numeric_limits<qint64>::min();
@@ -160,7 +189,11 @@ std::vector<KvMatchMatrix::Match> XImportMatcher::match(const XIndex& candidates
             byCheck[GroupKey{r.amount.count(), check}].push_back(i);
             continue;
         }
-        if (r.date.isValid() && !ScoreFunctor::confirmedByImport(r)) {
+        if (ScoreFunctor::confirmedByImport(r)) {
+            byPostDay[DayKey{r.amount.count(), check, r.postDate.toJulianDay()}].push_back(i);
+            continue;
+        }
+        if (r.date.isValid()) {
             days[std::size_t(i)] = r.date.toJulianDay();
             byDate[GroupKey{r.amount.count(), check}].push_back(i);
         }
@@ -217,6 +250,8 @@ std::vector<KvMatchMatrix::Match> XImportMatcher::match(const XIndex& candidates
                     consider(i);
             }
         }
+        if (const auto found = byPostDay.find(DayKey{amount, check, day}); found != byPostDay.end())
+            std::for_each(found->second.begin(), found->second.end(), consider);
     }
     if (pairsScored)
         *pairsScored = scored;

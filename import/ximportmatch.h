@@ -32,11 +32,16 @@ private:
 //     read as 64-bit integers (0 for no number; above a positive maximum check number, 0):
 //     c above 0 scores 100 when a equals c and 0 otherwise; a differing from c scores 0.
 //  3. A record already confirmed by an import (cleared or pending, with a posted date and a
-//     signature) pairs only with the very line that confirmed or made it: 100 when its posted
-//     date and signature equal the line's date and payee (as the record would keep it, cut
-//     to the field's size), else 0. Its date is no guide: an
-//     overlapping statement often repeats an amount a few days on (the same coffee), and that
-//     line is a new transaction.
+//     signature) pairs only with a line of its posted date, else 0: its date is no guide, as
+//     an overlapping statement often repeats an amount a few days on (the same coffee), and
+//     that line is a new transaction. 100 when its signature also equals the line's payee (as
+//     the record would keep it, cut to the field's size): the very line that confirmed or made
+//     it. Otherwise the bank reworded the line between two downloads ("COFFEE HOUSE", then
+//     "Coffee House #12"): 95, plus 1 for each word the first four words of the payee and of
+//     the signature share (upper-cased, wherever they stand), so at most 99. The very line
+//     ranks first, then the line that resembles the record most; a record paired by its date
+//     alone scores 94 at most unless its signature is the payee, so a typed record of the
+//     same day comes after the record the bank confirmed.
 //  4. Any other record already cleared or pending whose posted date lies before the base
 //     date less the threshold: 0.
 //  5. Posted date and signature equal to the line's date and payee: 100.
@@ -56,7 +61,7 @@ public:
     // What the rules read: a check number as they compare it, and the options.
     qint64 checkNumber(const QString& text) const;
     // Whether an import confirmed the record: cleared or pending, with a posted date and a
-    // signature. Such a record pairs by its posted date and signature only.
+    // signature. Such a record pairs by its posted date only.
     static bool confirmedByImport(const XData& record);
     bool uniqueChecks() const { return m_uniqueChecks; }
     qint32 threshold() const { return m_threshold; }
@@ -75,8 +80,9 @@ private:
 // score) chooses, in the same order (score descending, then record position, then line
 // position), but only the pairs that can score are scored: equal amounts, and dates within
 // the threshold (not for records an import confirmed), or equal positive check numbers, or
-// the line's own date and payee as posted date and signature. So the work follows those
-// pairs, not records times lines.
+// the line's date as the posted date of a record an import confirmed, or the line's own date
+// and payee as posted date and signature. So the work follows those pairs, not records times
+// lines.
 class XImportMatcher final
 {
 public:

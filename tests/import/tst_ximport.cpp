@@ -107,6 +107,7 @@ private slots:
     void typedCoffeeIsConfirmed();
     void overlappingStatementRepeatingAnAmount_data();
     void overlappingStatementRepeatingAnAmount();
+    void overlappingStatementRewordingItsLines();
     void saysWhatWasLeftOut_data();
     void saysWhatWasLeftOut();
 
@@ -550,6 +551,60 @@ void Test_tst_ximport::overlappingStatementRepeatingAnAmount()
     XImport::import(write(name, second));
     QCOMPARE(script.titles(), QStringList{u"Importing"_s});
     QCOMPARE(checking.getBalance().count(), qint64(150000 - 1800));
+}
+
+// The bank words the lines of the overlap otherwise in the second download than in the first:
+// they are still the transactions the first statement confirmed, which stay confirmed, and
+// only what is really new is added: 5 transactions, then 3 more. A second coffee of Mar 8 is
+// new although it reads as the first one does now.
+void Test_tst_ximport::overlappingStatementRewordingItsLines()
+{
+    ImportWindow w;
+    ScriptedPrompter script;
+    DialogScript dialogs;
+    dialogs.set = [](XImportDialog& d) {
+        d.groupboxAutomatic->setChecked(true);
+        d.checkboxUnclear->setChecked(true);
+    };
+    dialogs.install();
+    const XManager& store = w.data().xManager;
+    const Account& checking = *w.data().accountList.getAccountById(w.checking);
+
+    XImport::import(write(u"march-1.csv"_s, "Date,Description,Amount\n"
+                                            "03/01/2024,COFFEE HOUSE,-4.50\n"
+                                            "03/03/2024,GREEN GROCER 118,-62.10\n"
+                                            "03/05/2024,PAYROLL ACME,\"1,500.00\"\n"
+                                            "03/06/2024,CHECKCARD 0306 FUEL STOP,-40.00\n"
+                                            "03/08/2024,COFFEE HOUSE,-4.50\n"));
+    QCOMPARE(store.getCount(), 5);
+    const QString second = write(u"march-2.csv"_s, "Date,Description,Amount\n"
+                                                   "03/05/2024,PAYROLL ACME INC,\"1,500.00\"\n"
+                                                   "03/06/2024,CHECKCARD 0306 FUEL STOP "
+                                                   "SPRINGFIELD,-40.00\n"
+                                                   "03/08/2024,Coffee House #12,-4.50\n"
+                                                   "03/08/2024,Coffee House #12,-4.50\n"
+                                                   "03/10/2024,GREEN GROCER 118,-23.75\n"
+                                                   "03/12/2024,Coffee House #12,-4.50\n");
+    XImport::import(second);
+    QVERIFY(script.boxes.isEmpty());
+    QCOMPARE(dialogs.importDialogs, 2);
+    QCOMPARE(store.getCount(), 8);
+    for (int xid = 0; xid < 5; ++xid)
+        QCOMPARE(int(store.getXData(xid).accountStatus), 2);
+    QList<QDate> added;
+    for (int xid = 5; xid < 8; ++xid)
+        added << store.getXData(xid).date.toDate();
+    QCOMPARE(added, (QList<QDate>{QDate(2024, 3, 8), QDate(2024, 3, 10), QDate(2024, 3, 12)}));
+    const qint64 total = -450 - 6210 + 150000 - 4000 - 450 - 450 - 2375 - 450;
+    QCOMPARE(checking.getBalance().count(), total);
+    QCOMPARE(checking.getRecBalance().count(), total);
+
+    // The second download once more brings nothing and leaves everything cleared.
+    XImport::import(second);
+    QCOMPARE(script.titles(), QStringList{u"Importing"_s});
+    QCOMPARE(script.boxes.first().text, u"There are no new transactions to import."_s);
+    QCOMPARE(store.getCount(), 8);
+    QCOMPARE(checking.getRecBalance().count(), total);
 }
 
 void Test_tst_ximport::saysWhatWasLeftOut_data()

@@ -30,6 +30,8 @@ private slots:
     void guess_data();
     void guess();
     void equalScoresGoToTheEarlierLine();
+    void confirmedRecordsPairWithRewordedLines_data();
+    void confirmedRecordsPairWithRewordedLines();
     void pairsAsTheMatrixChooses();
 };
 
@@ -119,7 +121,8 @@ void Test_tst_ximportmatch::score_data()
     QTest::newRow("uncleared: a payee longer than a signature never equals it")
         << 0 << qint64(-1000) << 1 << QString() << 0 << longPayee << qint64(-1000) << QString()
         << longPayee << five << true << none << 94;
-    // A record an import confirmed pairs only with its own line again.
+    // A record an import confirmed pairs only with a line of its posted date: its own line
+    // again first, then one the bank reworded, the more words they share the higher.
     QTest::newRow("imported: its own line with a payee longer than a signature")
         << 0 << qint64(-1000) << 2 << QString() << 0 << longPayee << qint64(-1000) << QString()
         << longPayee << five << true << none << 100;
@@ -128,7 +131,25 @@ void Test_tst_ximportmatch::score_data()
         << five << true << none << 0;
     QTest::newRow("imported: the same day, another payee")
         << 0 << qint64(-1000) << 3 << QString() << 0 << shop << qint64(-1000) << QString()
-        << u"Cafe"_s << five << true << none << 0;
+        << u"Cafe"_s << five << true << none << 95;
+    QTest::newRow("imported: reworded with a number, typed days before")
+        << -4 << qint64(-1000) << 2 << QString() << 0 << u"COFFEE HOUSE"_s << qint64(-1000)
+        << QString() << u"Coffee House #12"_s << five << true << none << 97;
+    QTest::newRow("imported: a card purchase gaining the town")
+        << 0 << qint64(-4000) << 3 << QString() << 0 << u"CHECKCARD 0306 FUEL"_s << qint64(-4000)
+        << QString() << u"CHECKCARD 0306 FUEL SPRINGFIELD"_s << five << true << none << 98;
+    QTest::newRow("imported: reworded, words moved")
+        << 0 << qint64(150000) << 2 << QString() << 0 << u"ACME PAYROLL"_s << qint64(150000)
+        << QString() << u"PAYROLL ACME INC"_s << five << true << none << 97;
+    QTest::newRow("imported: reworded, the day after its posted date")
+        << 0 << qint64(-1000) << 2 << QString() << -1 << u"COFFEE HOUSE"_s << qint64(-1000)
+        << QString() << u"Coffee House #12"_s << five << true << none << 0;
+    QTest::newRow("imported: reworded, a cent apart")
+        << 0 << qint64(-1000) << 2 << QString() << 0 << u"COFFEE HOUSE"_s << qint64(-1001)
+        << QString() << u"Coffee House #12"_s << five << true << none << 0;
+    QTest::newRow("imported: reworded, the line numbered, numbers unique")
+        << 0 << qint64(-1000) << 2 << QString() << 0 << u"COFFEE HOUSE"_s << qint64(-1000)
+        << u"1042"_s << u"Coffee House #12"_s << five << true << none << 0;
     QTest::newRow("imported: posted the day before, typed on the line's day")
         << 0 << qint64(-1000) << 2 << QString() << -1 << shop << qint64(-1000) << QString() << shop
         << five << true << none << 0;
@@ -295,6 +316,78 @@ void Test_tst_ximportmatch::equalScoresGoToTheEarlierLine()
     QCOMPARE(pairs.size(), std::size_t(1));
     QCOMPARE(index[int(pairs[0].left)].xid, r.getXid());
     QCOMPARE(pairs[0].right, std::uint64_t(0));
+}
+
+void Test_tst_ximportmatch::confirmedRecordsPairWithRewordedLines_data()
+{
+    // Records of 4.50, in the order they are entered: "days|status|posted days|signature"
+    // (days from the line's day; no posted date when empty). Lines of 4.50: "days|payee".
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QList<int>>("pairedWith"); // per line, the record's position, -1 for none
+
+    const QString coffee = u"0|2|0|COFFEE HOUSE"_s;
+    const QString reworded = u"0|Coffee House #12"_s;
+    QTest::newRow("reworded, same posted date and amount")
+        << QStringList{coffee} << QStringList{reworded} << QList<int>{0};
+    QTest::newRow("reworded, another day: new")
+        << QStringList{coffee} << QStringList{u"2|Coffee House #12"_s} << QList<int>{-1};
+    QTest::newRow("its very line ranks above a reworded one")
+        << QStringList{coffee} << QStringList{reworded, u"0|COFFEE HOUSE"_s} << QList<int>{-1, 0};
+    QTest::newRow("a second coffee of the day beside its very line: new")
+        << QStringList{coffee} << QStringList{u"0|COFFEE HOUSE"_s, u"0|COFFEE HOUSE"_s}
+        << QList<int>{0, -1};
+    QTest::newRow("two confirmed, two reworded: one to one")
+        << QStringList{coffee, u"0|3|0|COFFEE HOUSE"_s} << QStringList{reworded, reworded}
+        << QList<int>{0, 1};
+    QTest::newRow("the reworded line ranks above another shop's of the day")
+        << QStringList{coffee} << QStringList{u"0|BOOK NOOK"_s, reworded} << QList<int>{-1, 0};
+    // The typed record comes first in date order; the line shares no word with the record.
+    QTest::newRow("the bank's record ranks above one typed on the day")
+        << QStringList{u"0|1||"_s, coffee} << QStringList{u"0|COFFEEHOUSE 12"_s} << QList<int>{1};
+    QTest::newRow("a typed record takes the second coffee of the day")
+        << QStringList{u"0|1||"_s, coffee} << QStringList{reworded, reworded} << QList<int>{1, 0};
+    QTest::newRow("pending without a signature: its date decides")
+        << QStringList{u"-1|2|0|"_s} << QStringList{reworded} << QList<int>{0};
+}
+
+// The fast pairing and the matrix over every pair agree on the rows' pairs.
+void Test_tst_ximportmatch::confirmedRecordsPairWithRewordedLines()
+{
+    QFETCH(QStringList, records);
+    QFETCH(QStringList, lines);
+    QFETCH(QList<int>, pairedWith);
+
+    ImportFixture f;
+    QList<int> xids;
+    for (const QString& r : std::as_const(records)) {
+        const QStringList parts = r.split(u'|');
+        const QDate posted = parts[2].isEmpty() ? QDate() : lineDay.addDays(parts[2].toInt());
+        xids << f.record(f.checking, f.groceries, lineDay.addDays(parts[0].toInt()), -450,
+                         parts[1].toInt(), QString(), u"Coffee"_s, posted, parts[3])
+                    .getXid();
+    }
+    std::vector<XImportItem> statement;
+    for (const QString& l : std::as_const(lines)) {
+        const QStringList parts = l.split(u'|');
+        statement.push_back(line(lineDay.addDays(parts[0].toInt()), -450, parts[1]));
+    }
+    XIndex index;
+    f.doc->xManager.refreshXIndex(index, XSumMode::None,
+                                  XImportFilter(f.checking, lineDay.addDays(-30)),
+                                  XSortInfo{XDataField::Date, Qt::AscendingOrder}, XSortContext{});
+    const XImportOptions options;
+    const ScoreFunctor scoring(f.doc->xManager, options, lineDay);
+    const auto paired = [&](const std::vector<KvMatchMatrix::Match>& pairs) {
+        QList<int> records(qsizetype(statement.size()), -1);
+        for (const KvMatchMatrix::Match& m : pairs)
+            records[qsizetype(m.right)] = int(xids.indexOf(index[int(m.left)].xid));
+        return records;
+    };
+    QCOMPARE(paired(XImportMatcher::match(index, statement, scoring)), pairedWith);
+    QCOMPARE(
+        paired(KvMatchMatrix::unique<XIndexItem, XImportItem>(index.items(), statement, scoring)),
+        pairedWith);
 }
 
 // Records and lines whose scores tie and cross: the pairs and their order are those of the

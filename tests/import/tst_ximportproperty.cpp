@@ -104,20 +104,59 @@ void makeRecords(ImportFixture& f, Seeded& random)
         if (random.below(4) != 0)
             made->setSign(payees[payee]);
     }
+    // Purchases an import confirmed with another of the same amount and posted date, as two
+    // coffees of one day, so that several records compete for the lines of that day.
+    for (int i = 0; i < 12; ++i) {
+        const XData& r = f.data(random.below(f.doc->xManager.getCount()));
+        if (r.kind != XDataType::Simple || !r.postDate.isValid())
+            continue;
+        f.record(r.account, random.pick(envelopes), r.date.toDate().addDays(random.below(5) - 2),
+                 r.amount.count(), 2 + random.below(2), random.pick(codes), u"Twin"_s, r.postDate,
+                 random.pick(payees));
+    }
+}
+
+// A payee as a bank may print it again: with a number or a town added, in other letter case,
+// without its last word, behind a processor's prefix, or another shop's altogether.
+QString reworded(const QString& payee, Seeded& random)
+{
+    switch (random.below(6)) {
+    case 0:
+        return payee + u" #12"_s;
+    case 1:
+        return payee + u" SPRINGFIELD"_s;
+    case 2:
+        return payee.toLower();
+    case 3:
+        return payee.section(u' ', 0, -2);
+    case 4:
+        return u"SQ *"_s + payee;
+    default:
+        return random.pick(payees);
+    }
 }
 
 // Lines of their own, and lines of an overlapping statement: a record's posted date, amount
-// and signature as an earlier import left them, or its date and amount as it was typed.
+// and signature as an earlier import left them, the same reworded by the bank (now and then
+// beside the line as it was), or its date and amount as it was typed.
 std::vector<XImportItem> makeLines(const ImportFixture& f, Seeded& random)
 {
     std::vector<XImportItem> lines;
     const XManager& store = f.doc->xManager;
     for (int i = 0; i < 45; ++i) {
         const XData& r = store.getXData(random.below(store.getCount()));
-        const int shape = random.below(4);
+        const int shape = random.below(5);
         if (shape == 0 && r.postDate.isValid()) {
             lines.push_back(
                 line(r.postDate, r.amount.count(), r.getImportSignature(), r.getCode()));
+            continue;
+        }
+        if (shape == 4 && r.postDate.isValid()) {
+            lines.push_back(line(r.postDate, r.amount.count(),
+                                 reworded(r.getImportSignature(), random), r.getCode()));
+            if (random.below(3) == 0)
+                lines.push_back(
+                    line(r.postDate, r.amount.count(), r.getImportSignature(), r.getCode()));
             continue;
         }
         if (shape == 1 && r.date.isValid()) {
