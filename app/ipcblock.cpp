@@ -6,12 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <utility>
@@ -20,9 +20,12 @@
 #error "The single-instance block needs System V IPC with semtimedop"
 #endif
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/ipc.h>
 #include <sys/sem.h>
 #include <sys/shm.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -52,9 +55,14 @@ void logCritical(const QString& text)
     Startup::logCritical(IpcBlock::logCategory, text);
 }
 
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 QString systemError()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return errorText(errno);
 }
 
 // A folder is only ours when we own it and nobody else may enter it; anything else could let
@@ -86,6 +94,104 @@ QString privateFile(QLatin1StringView suffix)
     if (folder.isEmpty())
         return {};
     return folder + u'/' + IpcBlock::key() + suffix;
+}
+
+// What an open of one of the block's files found.
+struct PlainFile
+{
+    int fd = -1;           // open on a plain file; -1 otherwise
+    bool notPlain = false; // something else than a plain file stands at the name
+    int error = 0;         // otherwise, why the open failed (ENOENT: nothing stands there)
+};
+
+// Opens the file at path, made when missing with O_CREAT in flags, only when it is a plain
+// file. Anything else is not opened at all: a pipe would hold the open (or a later read) up
+// for good, a device may act on being opened, and a link may lead anywhere. The name may
+// change hands between the look and the open, so the open neither follows a link nor waits,
+// and what it opened is looked at again. O_NONBLOCK stays: it changes nothing for a plain file.
+PlainFile openPlain(const QByteArray& path, int flags)
+{
+    PlainFile file;
+    struct stat info = {};
+    if (::lstat(path.constData(), &info) == 0) {
+        if (!S_ISREG(info.st_mode)) {
+            file.notPlain = true;
+            return file;
+        }
+    } else if (errno != ENOENT || (flags & O_CREAT) == 0) {
+        file.error = errno;
+        return file;
+    }
+
+    const int fd = ::open(path.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        file.error = errno;
+        file.notPlain = errno == ELOOP || errno == EISDIR || errno == ENXIO;
+        return file;
+    }
+    if (::fstat(fd, &info) != 0)
+        file.error = errno;
+    else if (!S_ISREG(info.st_mode))
+        file.notPlain = true;
+    if (file.error != 0 || file.notPlain) {
+        ::close(fd);
+        return file;
+    }
+    file.fd = fd;
+    return file;
+}
+
+// True while path names the file open as fd.
+bool namesFile(const QByteArray& path, int fd)
+{
+    struct stat named = {};
+    struct stat open = {};
+    return ::lstat(path.constData(), &named) == 0 && ::fstat(fd, &open) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+// Removes what stands at path, when it is no plain file or plainToo: a folder only when it is
+// empty, a link but never what it leads to. Empty when it is gone (or was never there, or is
+// a plain file that is kept), else why it stays.
+QString removeName(const QByteArray& path, bool plainToo)
+{
+    struct stat info = {};
+    if (::lstat(path.constData(), &info) != 0)
+        return errno == ENOENT ? QString() : systemError();
+    if (S_ISREG(info.st_mode) && !plainToo)
+        return {};
+    const int result =
+        S_ISDIR(info.st_mode) ? ::rmdir(path.constData()) : ::unlink(path.constData());
+    return result == 0 || errno == ENOENT ? QString() : systemError();
+}
+
+// Removes what stands at the lock file's name unless it is a plain file, whose lock a live
+// process may hold. Every start removes anything there only under an exclusive flock on the
+// folder and after looking again under it, and between that look and the removal the name
+// cannot change hands: no start removes a plain file, a new lock file is made only where
+// nothing stands, and a first instance removes only its own plain file. So two starts that
+// both found the same pipe there cannot end with one removing the lock the other has just
+// made in its place. Empty when it is gone, else why it stays.
+QString removeNonLock(const QByteArray& path)
+{
+    const QByteArray folder = path.left(path.lastIndexOf('/'));
+    const int guard = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (guard < 0)
+        return systemError();
+    // Only starts that found something in the way take this, for a moment each; a wait that
+    // long means something else holds the folder.
+    const QDeadlineTimer deadline(IpcBlock::lockWait);
+    while (::flock(guard, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        if ((error != EWOULDBLOCK && error != EINTR) || deadline.hasExpired()) {
+            ::close(guard);
+            return error == EWOULDBLOCK ? u"its folder stays locked"_s : errorText(error);
+        }
+        QThread::msleep(10);
+    }
+    const QString why = removeName(path, false);
+    ::close(guard);
+    return why;
 }
 
 // What a look at one of the block's objects found.
@@ -174,6 +280,70 @@ void unlock(int id)
     ::semop(id, &give, 1);
 }
 
+// What the ids file names now.
+struct Published
+{
+    IpcBlock::SystemIds ids; // both -1 unless verdict is Usable
+    Verdict verdict;
+};
+
+Published readPublished()
+{
+    const Published none{{}, {State::Missing, u"no block is published"_s}};
+    const QString path = IpcBlock::idsFilePath();
+    if (path.isEmpty())
+        return none;
+    const PlainFile file = openPlain(QFile::encodeName(path), O_RDONLY);
+    if (file.notPlain)
+        return {{}, {State::Unusable, u"the file naming its block is not a plain file"_s}};
+    if (file.fd < 0)
+        return none;
+    std::array<char, 64> text{};
+    ssize_t size = -1;
+    do
+        size = ::read(file.fd, text.data(), text.size());
+    while (size < 0 && errno == EINTR);
+    ::close(file.fd);
+    if (size <= 0)
+        return none;
+
+    const QList<QByteArray> fields = QByteArray(text.data(), size).simplified().split(' ');
+    if (fields.size() != 2)
+        return none;
+    bool memoryOk = false;
+    bool lockOk = false;
+    const IpcBlock::SystemIds ids{fields[0].toInt(&memoryOk), fields[1].toInt(&lockOk)};
+    if (!memoryOk || !lockOk || ids.memory < 0 || ids.lock < 0)
+        return none;
+    return {ids, {State::Usable, {}}};
+}
+
+// Publishes ids: written into a new file of its own beside the ids file, then renamed over
+// that name in one step, so a reader finds the old file or the whole new one, and whatever
+// stood at the name (a link or a pipe included) is replaced, never opened or followed. Empty
+// when done, else why not.
+QString writeIds(const QString& path, const IpcBlock::SystemIds& ids)
+{
+    const QByteArray name = QFile::encodeName(path);
+    QByteArray temporary = name + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return systemError();
+    const QByteArray text =
+        QByteArray::number(ids.memory) + ' ' + QByteArray::number(ids.lock) + '\n';
+    const ssize_t written = ::write(fd, text.constData(), size_t(text.size()));
+    if (written >= 0 && written < text.size())
+        errno = ENOSPC; // a plain file takes less only when the disk is full
+    QString why = written == text.size() ? QString() : systemError();
+    if (::close(fd) != 0 && why.isEmpty())
+        why = systemError();
+    if (why.isEmpty() && ::rename(temporary.constData(), name.constData()) != 0)
+        why = systemError();
+    if (!why.isEmpty())
+        ::unlink(temporary.constData());
+    return why;
+}
+
 // One use of the published block: the objects the ids file names, checked, attached and
 // locked; unlocked and detached when it goes.
 class Access final
@@ -189,7 +359,7 @@ public:
     char* data() const { return m_data; }
 
 private:
-    IpcBlock::SystemIds m_ids = IpcBlock::systemIds();
+    IpcBlock::SystemIds m_ids;
     char* m_data = nullptr;
     bool m_locked = false;
     Verdict m_verdict;
@@ -197,10 +367,11 @@ private:
 
 Access::Access(std::chrono::milliseconds wait)
 {
-    if (m_ids.memory < 0 || m_ids.lock < 0) {
-        m_verdict = {State::Missing, u"no block is published"_s};
+    const Published published = readPublished();
+    m_verdict = published.verdict;
+    if (!usable())
         return;
-    }
+    m_ids = published.ids;
     m_verdict = checkLock(m_ids.lock);
     if (usable())
         m_verdict = checkMemory(m_ids.memory);
@@ -258,6 +429,86 @@ void removeObjects(const IpcBlock::SystemIds& ids)
 
 } // namespace
 
+// The first instance's hold on the lock: an exclusive flock on the lock file, kept open for
+// the life of the process.
+class IpcBlock::HeldLock final
+{
+public:
+    enum class Outcome
+    {
+        Taken,    // this process holds the lock
+        Held,     // a live process holds it
+        InTheWay, // no plain file stands at the name, and it cannot be removed
+        Unusable, // the lock file cannot be made, opened or locked
+    };
+    struct Attempt
+    {
+        Outcome outcome = Outcome::Unusable;
+        QString reason; // empty with Taken and Held
+    };
+
+    explicit HeldLock(const QString& path)
+        : m_path(QFile::encodeName(path))
+    {
+    }
+    // The name goes while the lock is still held, so nobody gets the lock of a file about to
+    // lose its name; a start that opened it before checks after locking that the name still
+    // leads to it.
+    ~HeldLock()
+    {
+        if (m_fd < 0)
+            return;
+        if (namesFile(m_path, m_fd))
+            ::unlink(m_path.constData());
+        ::close(m_fd);
+    }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+
+    Attempt acquire();
+
+private:
+    QByteArray m_path;
+    int m_fd = -1;
+};
+
+// The lock is the flock alone: a plain file that nobody holds is stale whatever it says, and
+// nothing is written into it either (a second name of the same file, made by hand, keeps its
+// contents). The kernel gives a flock back when its holder ends, so no stale lock ever has to
+// be told from a live one by what it holds or how old it is.
+IpcBlock::HeldLock::Attempt IpcBlock::HeldLock::acquire()
+{
+    // Each round takes the lock, finds it held, or clears the name of something in the way or
+    // of a file its first instance removed as it ended; only a name replaced again and again
+    // needs more than a few.
+    for (int round = 0; round < 8; ++round) {
+        const PlainFile file = openPlain(m_path, O_RDWR | O_CREAT);
+        if (file.notPlain) {
+            const QString why = removeNonLock(m_path);
+            if (!why.isEmpty())
+                return {Outcome::InTheWay,
+                        u"its lock file %1 is not a plain file and cannot be removed: %2"_s.arg(
+                            QFile::decodeName(m_path), why)};
+            continue;
+        }
+        if (file.fd < 0)
+            return {Outcome::Unusable, errorText(file.error)};
+        if (::flock(file.fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(file.fd);
+            if (error == EWOULDBLOCK)
+                return {Outcome::Held, {}};
+            return {Outcome::Unusable, errorText(error)};
+        }
+        if (namesFile(m_path, file.fd)) {
+            m_fd = file.fd;
+            return {Outcome::Taken, {}};
+        }
+        ::close(file.fd);
+    }
+    return {Outcome::Unusable, u"it is replaced again and again"_s};
+}
+
 IpcBlock::IpcBlock() = default;
 
 IpcBlock::~IpcBlock()
@@ -293,21 +544,7 @@ QString IpcBlock::idsFilePath()
 
 IpcBlock::SystemIds IpcBlock::systemIds()
 {
-    const QString path = idsFilePath();
-    if (path.isEmpty())
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QList<QByteArray> fields = file.read(64).simplified().split(' ');
-    if (fields.size() != 2)
-        return {};
-    bool memoryOk = false;
-    bool lockOk = false;
-    const SystemIds ids{fields[0].toInt(&memoryOk), fields[1].toInt(&lockOk)};
-    if (!memoryOk || !lockOk || ids.memory < 0 || ids.lock < 0)
-        return {};
-    return ids;
+    return readPublished().ids;
 }
 
 bool IpcBlock::reachable()
@@ -323,18 +560,15 @@ bool IpcBlock::claimFirstInstance()
         return true;
     }
 
-    auto lock = std::make_unique<QLockFile>(lockPath);
-    // A live first instance may run for weeks: only a holder that no longer runs makes the
-    // lock stale, never the lock's age.
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
+    auto lock = std::make_unique<HeldLock>(lockPath);
+    const HeldLock::Attempt attempt = lock->acquire();
+    switch (attempt.outcome) {
+    case HeldLock::Outcome::Taken:
         m_lock = std::move(lock);
         removeLeftOver();
         makeBlock();
         return true;
-    }
-
-    if (lock->error() == QLockFile::LockFailedError) {
+    case HeldLock::Outcome::Held: {
         const Verdict running = findRunning(true);
         if (running.state == State::Usable)
             return false;
@@ -342,8 +576,17 @@ bool IpcBlock::claimFirstInstance()
                  u"start opens a window of its own."_s.arg(running.reason));
         return true;
     }
+    case HeldLock::Outcome::InTheWay:
+        // Without the lock nothing tells whether a first instance runs; a block made now
+        // could be found by a later start beside one that does.
+        runAlone(refusesLaterStarts(attempt.reason));
+        return true;
+    case HeldLock::Outcome::Unusable:
+        break;
+    }
 
-    logCritical(u"Cannot use the lock file %1; the block alone decides"_s.arg(lockPath));
+    const QString text = u"Cannot use the lock file %1 (%2); the block alone decides"_s;
+    logCritical(text.arg(lockPath, attempt.reason));
     if (findRunning(false).state == State::Usable)
         return false;
     makeBlock();
@@ -359,7 +602,7 @@ void IpcBlock::removeLeftOver()
     if (ids.lock >= 0 && checkLock(ids.lock).state != State::Usable)
         ids.lock = -1;
     removeObjects(ids);
-    QFile::remove(idsFilePath());
+    removeName(QFile::encodeName(idsFilePath()), true);
 }
 
 void IpcBlock::makeBlock()
@@ -379,14 +622,10 @@ void IpcBlock::makeBlock()
         return;
     }
 
-    QSaveFile file(idsFilePath());
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(QByteArray::number(ids.memory) + ' ' + QByteArray::number(ids.lock) + '\n') <
-            0 ||
-        !file.commit()) {
+    const QString why = writeIds(idsFilePath(), ids);
+    if (!why.isEmpty()) {
         removeObjects(ids);
-        runAlone(refusesLaterStarts(
-            u"the file naming its block cannot be written: %1"_s.arg(file.errorString())));
+        runAlone(refusesLaterStarts(u"the file naming its block cannot be written: %1"_s.arg(why)));
         return;
     }
     m_ids = ids;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLockFile>
 #include <QString>
 
 #include <chrono>
@@ -16,7 +15,8 @@
 //
 // Which process is the first instance is decided by a lock file in a per-user folder, not by
 // the block itself: a block left behind by a crashed first instance would otherwise make every
-// later start believe another copy runs.
+// later start believe another copy runs. The lock is an exclusive flock on that file, held for
+// the life of the first instance; the kernel drops it however the process ends.
 //
 // Every other user of the machine can see and create System V objects, and a name known in
 // advance can be taken by them first. So the first instance always makes a new shared memory
@@ -25,6 +25,10 @@
 // it reads, writes or waits on anything, that both objects belong to this user, were created
 // by this user and give no access to the group or others, and no wait on the lock lasts
 // longer than lockWait. What fails the check is never used, and never removed either.
+//
+// The lock file and the ids file are only ever opened as plain files: a link is not followed
+// and a pipe, a folder or a device at either name is not opened at all (a pipe would hold the
+// open up for good). An ids file that is no plain file makes the block unusable.
 //
 // An IpcBlock object is the first instance's hold on the lock file and the block; the posting
 // and reading functions open the block anew for each use.
@@ -85,20 +89,26 @@ public:
     // Decides whether this process runs as a first instance (true) or hands its file to the
     // one that runs (false). Call it once.
     //
-    // The process is a first instance when it gets the lock file (a lock left by a process that
-    // no longer runs is taken over). It then removes the block a crashed first instance left
-    // behind (when that block passes the check), makes a new one and publishes it.
+    // The process is a first instance when it gets the lock. A lock file is the lock of a live
+    // process only while some process holds its flock; a plain file nobody holds is taken over
+    // whatever it holds, at once, and anything else at that name (a folder, a link, a pipe) is
+    // no lock: it is removed first (a folder only when empty, a link but never what it leads
+    // to). Where it cannot be removed, this process runs alone at once and the log says why.
+    // A first instance then removes the block a crashed first instance left behind (when that
+    // block passes the check), makes a new one and publishes it.
     //
     // When another live process holds the lock, this one is a second instance only when that
     // process's block can be used: it passes the check and its lock is free within lockWait (a
     // block not yet published is waited for as long). Otherwise this process runs as a first
     // instance too, without taking files from others, and the log says why.
     //
-    // When the lock file cannot be used at all, a block that can be used means a second
-    // instance; otherwise this process makes one and is a first instance.
+    // When the lock file cannot be used at all (it cannot be made or opened, say), a block that
+    // can be used means a second instance; otherwise this process makes one and is a first
+    // instance.
     //
-    // A first instance without a block of its own (it could not make one, or runs beside a
-    // first instance that cannot be reached) keeps what this process posts for its own take.
+    // A first instance without a block of its own (it could not make one, runs beside a first
+    // instance that cannot be reached, or cannot remove what stands in the lock file's place)
+    // keeps what this process posts for its own take.
     bool claimFirstInstance();
 
     // True when this object runs a block that other starts can hand files to.
@@ -116,7 +126,8 @@ public:
     // key() followed by ".ids", holding the segment id and the semaphore id as two decimal
     // numbers separated by a space. Empty when there is no private folder.
     static QString idsFilePath();
-    // The ids the file names now; both -1 when there is no such file or it cannot be read.
+    // The ids the file names now; both -1 when there is no such file, it is no plain file or
+    // it cannot be read.
     static SystemIds systemIds();
 
     // True when a running first instance's block passes the check and its lock can be had
@@ -136,6 +147,8 @@ public:
     static Pending take();
 
 private:
+    class HeldLock;
+
     // Removes what a crashed first instance left (only objects that pass the check).
     static void removeLeftOver();
     // Makes a new block and publishes it; when it cannot, this process runs alone.
@@ -144,7 +157,7 @@ private:
     // the log.
     void runAlone(const QString& why);
 
-    std::unique_ptr<QLockFile> m_lock; // owned; null unless this process got the lock
+    std::unique_ptr<HeldLock> m_lock;  // owned; null unless this process got the lock
     SystemIds m_ids;                   // the block this object made; -1 when none
     Pending m_ownPost;                 // what this process posted while it runs alone
 };

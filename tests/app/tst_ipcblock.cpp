@@ -1,5 +1,6 @@
 #include "capturedlog.h"
 #include "ipcblock.h"
+#include "namedpipe.h"
 #include "rawblock.h"
 
 #include <QDir>
@@ -27,7 +28,83 @@ uid_t otherUser()
     return ::geteuid() == 65534 ? 65533 : 65534;
 }
 
+// What can come to stand at the lock file's or the ids file's name in place of a file the
+// program wrote.
+enum class Kind
+{
+    Pipe,
+    Folder,
+    FolderWithFile,
+    Garbage,
+    LinkToNull,
+    LinkToFile,
+};
+
+// Something planted at one of the block's names, as a stray tool or a crash may leave it.
+class Planted final
+{
+public:
+    // A link to a file leads to a file in spareFolder that holds linked.
+    Planted(const QString& path, Kind kind, const QByteArray& linked, const QString& spareFolder)
+        : m_linked(linked)
+    {
+        switch (kind) {
+        case Kind::Pipe:
+            // The program must never open it, so a short grace costs nothing when it works.
+            m_pipe = std::make_unique<NamedPipe>(path, std::chrono::seconds(1));
+            m_valid = m_pipe->isValid();
+            break;
+        case Kind::Folder:
+            m_valid = QDir().mkdir(path);
+            break;
+        case Kind::FolderWithFile:
+            m_valid = QDir().mkdir(path) && write(path + u"/kept"_s, "kept");
+            break;
+        case Kind::Garbage:
+            m_valid = write(path, "\x01 not a lock 99999999\n");
+            break;
+        case Kind::LinkToNull:
+            m_valid = QFile::link(u"/dev/null"_s, path);
+            break;
+        case Kind::LinkToFile:
+            m_target = spareFolder + u"/target-"_s + QFileInfo(path).fileName();
+            m_valid = write(m_target, linked) && QFile::link(m_target, path);
+            break;
+        }
+    }
+
+    bool isValid() const { return m_valid; }
+    bool pipeWasOpened() const { return m_pipe && m_pipe->released(); }
+    // What a link led to is still there as it was.
+    bool targetIntact() const
+    {
+        if (m_target.isEmpty())
+            return true;
+        QFile target(m_target);
+        return target.open(QIODevice::ReadOnly) && target.readAll() == m_linked;
+    }
+
+private:
+    static bool write(const QString& path, const QByteArray& contents)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+    }
+
+    QByteArray m_linked;
+    QString m_target;
+    std::unique_ptr<NamedPipe> m_pipe;
+    bool m_valid = false;
+};
+
+QByteArray idsText(const IpcBlock::SystemIds& ids)
+{
+    return QByteArray::number(ids.memory) + ' ' + QByteArray::number(ids.lock);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Kind)
 
 class TestIpcBlock : public QObject
 {
@@ -61,13 +138,26 @@ private slots:
     void stuckLockEndsHandOver();
     void secondBesideFirstWithoutBlockRunsAlone();
 
+    void plantedFileAtStart_data();
+    void plantedFileAtStart();
+    void plantedFileBesideFirstInstance_data();
+    void plantedFileBesideFirstInstance();
+    void plantedFileUnderIdleReader_data();
+    void plantedFileUnderIdleReader();
+
 private:
     bool claim();
+    // The rows of the planted-file tests.
+    static void plantedFiles();
+    // Plants what the row names in place of the lock file or the ids file (and the running
+    // first instance's own file there, if any), the link's target holding linked.
+    std::unique_ptr<Planted> plantFromRow(const QByteArray& linked);
     // Publishes objects of the test's own in place of the first instance's block, and removes
     // them after the test.
     void plant(const IpcBlock::SystemIds& ids);
 
     QTemporaryDir m_runtime;
+    QTemporaryDir m_spare; // what planted links lead to
     QString m_key;
     std::unique_ptr<IpcBlock> m_owner;
     std::vector<IpcBlock::SystemIds> m_planted;
@@ -78,6 +168,7 @@ void TestIpcBlock::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_runtime.isValid());
+    QVERIFY(m_spare.isValid());
     // Keeps the files of this run out of the user's own runtime folder.
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
 }
@@ -474,6 +565,155 @@ void TestIpcBlock::secondBesideFirstWithoutBlockRunsAlone()
     QVERIFY(second.claimFirstInstance());
     QVERIFY(!second.takesHandOver());
     QVERIFY2(log.text().contains(u"no block is published"_s), qPrintable(log.text()));
+}
+
+void TestIpcBlock::plantedFiles()
+{
+    QTest::addColumn<QString>("file"); // "lock" or "ids"
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("removable"); // what is planted can be removed
+
+    QTest::newRow("pipe as ids file") << u"ids"_s << Kind::Pipe << true;
+    QTest::newRow("link to a file as ids file") << u"ids"_s << Kind::LinkToFile << true;
+    QTest::newRow("pipe as lock file") << u"lock"_s << Kind::Pipe << true;
+    QTest::newRow("folder as lock file") << u"lock"_s << Kind::Folder << true;
+    QTest::newRow("garbage lock file") << u"lock"_s << Kind::Garbage << true;
+    QTest::newRow("link to /dev/null as lock file") << u"lock"_s << Kind::LinkToNull << true;
+    QTest::newRow("link to a file as lock file") << u"lock"_s << Kind::LinkToFile << true;
+    QTest::newRow("folder with a file in it as lock file")
+        << u"lock"_s << Kind::FolderWithFile << false;
+}
+
+std::unique_ptr<Planted> TestIpcBlock::plantFromRow(const QByteArray& linked)
+{
+    QFETCH(QString, file);
+    QFETCH(Kind, kind);
+    const QString path = file == "lock"_L1 ? IpcBlock::lockFilePath() : IpcBlock::idsFilePath();
+    QFile::remove(path);
+    return std::make_unique<Planted>(path, kind, linked, m_spare.path());
+}
+
+void TestIpcBlock::plantedFileAtStart_data()
+{
+    plantedFiles();
+}
+
+// Whatever stands in place of the block's files, a start goes on at once: what can be removed
+// is, and the start takes the lock and makes its block; otherwise it runs alone and says why.
+void TestIpcBlock::plantedFileAtStart()
+{
+    QFETCH(bool, removable);
+    CapturedLog log;
+    const auto planted = plantFromRow("keep me\n");
+    QVERIFY(planted->isValid());
+
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(claim());
+    const qint64 took = clock.elapsed();
+    QVERIFY2(!planted->pipeWasOpened(), "the start opened the pipe");
+    QVERIFY2(took < IpcBlock::lockWait.count() / 2,
+             qPrintable(u"the start took %1 ms"_s.arg(took)));
+    QVERIFY(planted->targetIntact());
+    QCOMPARE(m_owner->takesHandOver(), removable);
+
+    if (removable) {
+        const QFileInfo lock(IpcBlock::lockFilePath());
+        QVERIFY(lock.isFile() && !lock.isSymLink());
+        // A later start finds this one running.
+        {
+            IpcBlock second;
+            QVERIFY(!second.claimFirstInstance());
+        }
+    } else {
+        QVERIFY2(log.text().contains(u"cannot be removed"_s), qPrintable(log.text()));
+    }
+    QCOMPARE(IpcBlock::post(IpcBlock::ImportCsv, u"/bank.csv"_s), IpcBlock::PostResult::Posted);
+    const IpcBlock::Pending pending = IpcBlock::take();
+    QCOMPARE(pending.command, 4);
+    QCOMPARE(pending.path, u"/bank.csv"_s);
+}
+
+void TestIpcBlock::plantedFileBesideFirstInstance_data()
+{
+    plantedFiles();
+}
+
+// A first instance runs when something takes the place of one of its files. A lock file that
+// is no plain file is nobody's lock: the next start takes the lock, and the first instance's
+// end does not remove it. A block named by something other than a plain file cannot be used:
+// the next start runs alone at once and says why. Either way that start's own file reaches
+// its own window.
+void TestIpcBlock::plantedFileBesideFirstInstance()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, removable);
+    QVERIFY(claim());
+    const IpcBlock::SystemIds first = IpcBlock::systemIds();
+    const auto planted = plantFromRow(idsText(first));
+    QVERIFY(planted->isValid());
+    CapturedLog log;
+
+    QElapsedTimer clock;
+    clock.start();
+    auto next = std::make_unique<IpcBlock>();
+    QVERIFY(next->claimFirstInstance());
+    QCOMPARE(IpcBlock::post(IpcBlock::ImportCsv, u"/bank.csv"_s), IpcBlock::PostResult::Posted);
+    const qint64 took = clock.elapsed();
+    QVERIFY2(!planted->pipeWasOpened(), "the start opened the pipe");
+    QVERIFY2(took < IpcBlock::lockWait.count() / 2,
+             qPrintable(u"the start took %1 ms"_s.arg(took)));
+    QVERIFY(planted->targetIntact());
+
+    const IpcBlock::Pending pending = IpcBlock::take();
+    QCOMPARE(pending.command, 4);
+    QCOMPARE(pending.path, u"/bank.csv"_s);
+
+    const bool takesLock = file == "lock"_L1 && removable;
+    QCOMPARE(next->takesHandOver(), takesLock);
+    if (!takesLock) {
+        QVERIFY2(log.text().contains(u"not a plain file"_s), qPrintable(log.text()));
+        QCOMPARE(RawBlock::read(first.memory).command, 0);
+        return;
+    }
+    m_owner.reset();
+    QVERIFY(QFileInfo::exists(IpcBlock::lockFilePath()));
+    IpcBlock later;
+    QVERIFY(!later.claimFirstInstance());
+}
+
+void TestIpcBlock::plantedFileUnderIdleReader_data()
+{
+    plantedFiles();
+}
+
+// The window's idle tick reads the block the ids file names: something else there is neither
+// waited on nor followed, and the command stays. The lock file plays no part in reading.
+void TestIpcBlock::plantedFileUnderIdleReader()
+{
+    QFETCH(QString, file);
+    QVERIFY(claim());
+    const IpcBlock::SystemIds ids = IpcBlock::systemIds();
+    QCOMPARE(IpcBlock::post(IpcBlock::ImportQif, u"/pending.qif"_s), IpcBlock::PostResult::Posted);
+    const auto planted = plantFromRow(idsText(ids));
+    QVERIFY(planted->isValid());
+
+    QElapsedTimer clock;
+    clock.start();
+    const IpcBlock::Pending pending = IpcBlock::take();
+    const qint64 took = clock.elapsed();
+    QVERIFY2(!planted->pipeWasOpened(), "the idle tick opened the pipe");
+    QVERIFY2(took < IpcBlock::lockWait.count() / 2,
+             qPrintable(u"the idle tick took %1 ms"_s.arg(took)));
+    QVERIFY(planted->targetIntact());
+
+    if (file == "ids"_L1) {
+        QCOMPARE(pending.command, 0);
+        QCOMPARE(RawBlock::read(ids.memory).command, 2);
+    } else {
+        QCOMPARE(pending.command, 2);
+        QCOMPARE(pending.path, u"/pending.qif"_s);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestIpcBlock)

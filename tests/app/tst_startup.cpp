@@ -74,6 +74,8 @@ private slots:
     void firstInstanceOpensDataFile();
     void namedPipeDoesNotHoldUpStart_data();
     void namedPipeDoesNotHoldUpStart();
+    void pipeAsBlockFileDoesNotHoldUpStart_data();
+    void pipeAsBlockFileDoesNotHoldUpStart();
     void blockAtPublicNameDoesNotHoldUpStart_data();
     void blockAtPublicNameDoesNotHoldUpStart();
     void stuckLockMakesSecondStartOpenItsOwnWindow();
@@ -407,6 +409,31 @@ void TestStartup::namedPipeDoesNotHoldUpStart()
         QTRY_COMPARE_WITH_TIMEOUT(RawBlock::read().command, 0, startTimeout);
         QCOMPARE(first->state(), QProcess::Running);
     }
+    QVERIFY2(!pipe.released(), "the start waited on the pipe");
+}
+
+void TestStartup::pipeAsBlockFileDoesNotHoldUpStart_data()
+{
+    QTest::addColumn<bool>("lockFile"); // else the ids file
+    QTest::newRow("pipe as ids file") << false;
+    QTest::newRow("pipe as lock file") << true;
+}
+
+// A pipe where the block's ids file or lock file belongs is never opened: the start goes on
+// to its window, which opens the data file it was given, and takes files from later starts.
+void TestStartup::pipeAsBlockFileDoesNotHoldUpStart()
+{
+    QFETCH(bool, lockFile);
+    const QString budget = m_files.filePath(u"beside-pipe.brv"_s);
+    writeDataFile(budget, u"BesidePipe"_s);
+    NamedPipe pipe(lockFile ? IpcBlock::lockFilePath() : IpcBlock::idsFilePath());
+    QVERIFY(pipe.isValid());
+
+    QProcess* first = start({budget});
+    QVERIFY(first);
+    QTRY_VERIFY_WITH_TIMEOUT(snapshotHolds(runFolder(u"tmp"_s), u"BesidePipe"_s), startTimeout);
+    QVERIFY(waitUntilUp(first));
+    QCOMPARE(first->state(), QProcess::Running);
     QVERIFY2(!pipe.released(), "the start waited on the pipe");
 }
 
