@@ -1,8 +1,11 @@
 #include "xcsvreader.h"
 
+#include <QLocale>
+#include <QSet>
 #include <QStringView>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <new>
 #include <numeric>
@@ -166,10 +169,21 @@ void forEachField(QStringView line, QString& buffer, Field field)
 // it and are handed back as they are; the others are cleaned into storage.
 QStringView cleanField(QStringView raw, QString& storage)
 {
-    const bool plain = !raw.contains(u'"') && !raw.contains(u"--") && !raw.contains(u"  ") &&
-                       !raw.contains(u'&') && !raw.contains(u'\n') &&
-                       (raw.isEmpty() || (!raw.front().isSpace() && !raw.back().isSpace()));
-    if (plain)
+    // Every field of every row comes here, most of them plain: one look at each character.
+    const auto isPlain = [raw] {
+        if (raw.isEmpty())
+            return true;
+        if (raw.front().isSpace() || raw.back().isSpace())
+            return false;
+        QChar previous;
+        for (const QChar c : raw) {
+            if (c == u'"' || c == u'&' || c == u'\n' || ((c == u'-' || c == u' ') && c == previous))
+                return false;
+            previous = c;
+        }
+        return true;
+    };
+    if (isPlain())
         return raw;
     QString text = raw.toString();
     text.remove(u'"');
@@ -189,20 +203,15 @@ QStringView cleanField(QStringView raw, QString& storage)
     return storage;
 }
 
-QString cleanField(QStringView raw)
-{
-    QString storage;
-    return cleanField(raw, storage).toString();
-}
-
 // The amount rule's raw value of a field that is no header word.
 int amountShape(QStringView field)
 {
     // Only these can start an amount; most text is refused here, before any copy.
     const QStringView start = field.trimmed();
-    if (start.isEmpty() ||
-        !(isAsciiDigit(start.front()) || QStringView(u"+-$(.,").contains(start.front())))
+    if (start.isEmpty() || !(isAsciiDigit(start.front()) ||
+                             QStringView(u"+-$(.,\u20ac\u00a3\u00a5").contains(start.front())))
         return 0;
+    // Without its euro, pound or yen sign too: a column of "£12.50" is a column of amounts.
     QString t = XStatementText::normalizeAmount(field);
     t.remove(u'$');
     t.remove(u',');
@@ -261,7 +270,8 @@ enum class Header : quint8
     Type,      // whether a line is a debit or a credit
 };
 
-// The header a cleaned field names, as a whole field in any letter case.
+// The header a cleaned field names as a whole field in any letter case; debit and credit
+// columns are named otherwise (flowHeaderOf).
 Header headerOf(QStringView field)
 {
     struct Word
@@ -282,14 +292,6 @@ Header headerOf(QStringView field)
         {"CHECK #"_L1, Header::Code},
         {"NUMBER"_L1, Header::Code},
         {"NUM"_L1, Header::Code},
-        {"DEBIT"_L1, Header::Debit},
-        {"DEBITS"_L1, Header::Debit},
-        {"WITHDRAWAL"_L1, Header::Debit},
-        {"WITHDRAWALS"_L1, Header::Debit},
-        {"CREDIT"_L1, Header::Credit},
-        {"CREDITS"_L1, Header::Credit},
-        {"DEPOSIT"_L1, Header::Credit},
-        {"DEPOSITS"_L1, Header::Credit},
         {"BALANCE"_L1, Header::NotAmount},
         {"RUNNING BALANCE"_L1, Header::NotAmount},
         {"RUNNINGBALANCE"_L1, Header::NotAmount},
@@ -303,10 +305,15 @@ Header headerOf(QStringView field)
         {"TRANSACTION TYPE"_L1, Header::Type},
         {"DEBIT/CREDIT"_L1, Header::Type},
         {"DR/CR"_L1, Header::Type},
+        {"CREDIT/DEBIT"_L1, Header::Type},
+        {"CR/DR"_L1, Header::Type},
+        {"CREDIT DEBIT INDICATOR"_L1, Header::Type},
+        {"DEBIT CREDIT INDICATOR"_L1, Header::Type},
+        {"SIGN"_L1, Header::Type},
     };
-    // Every word starts with a letter and is at most 17 long, and nothing upper-cases into a
+    // Every word starts with a letter and is at most 22 long, and nothing upper-cases into a
     // plain letter from more than one unit; most fields are refused here.
-    if (field.isEmpty() || field.size() > 17 || !field.front().isLetter())
+    if (field.isEmpty() || field.size() > 22 || !field.front().isLetter())
         return Header::None;
     // Upper-casing other text can change its length (a sharp s becomes "SS") or turn it into
     // plain letters (a dotless i becomes "I").
@@ -319,6 +326,101 @@ Header headerOf(QStringView field)
             return w.header;
     }
     return Header::None;
+}
+
+// Whether a word is the ISO code of a currency in use ("EUR", "gbp"): three letters that some
+// locale takes as its currency's code.
+bool isCurrencyCode(QStringView word)
+{
+    static const QSet<QString> codes = [] {
+        QSet<QString> all;
+        for (const QLocale& locale : QLocale::matchingLocales(
+                 QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+            const QString code = locale.currencySymbol(QLocale::CurrencyIsoCode);
+            if (code.size() == 3)
+                all.insert(code);
+        }
+        return all;
+    }();
+    return word.size() == 3 && codes.contains(word.toString().toUpper());
+}
+
+bool isWord(QStringView word, QLatin1StringView name)
+{
+    return word.size() == name.size() && word.compare(name, Qt::CaseInsensitive) == 0;
+}
+
+// Whether a header names a column of money going out (Header::Debit) or coming in
+// (Header::Credit), as banks print such names: in any letter case, with a bracketed part
+// ("(EUR)", "[$]"), a currency sign, the words "amount" or "amt", and a currency's code as
+// the first or last word left aside. "Debit Amount", "Paid out", "Withdrawals (SGD)" and
+// "Money In GBP" name them; "Amount (GBP)" and "Credit Card" do not. A card statement's
+// "Payment" is money in, so it names neither.
+Header flowHeaderOf(QStringView field)
+{
+    // Longer fields are never such names; most fields are refused here, before any reading.
+    if (field.isEmpty() || field.size() > 40)
+        return Header::None;
+    // The words, runs of letters and digits outside brackets; four are more than any name has.
+    std::array<QStringView, 4> words;
+    std::size_t count = 0;
+    int depth = 0;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= field.size(); ++i) {
+        const QChar c = i < field.size() ? field.at(i) : QChar(u' ');
+        const bool letter = depth == 0 && c.isLetterOrNumber();
+        if (letter && start < 0)
+            start = i;
+        if (!letter && start >= 0) {
+            const QStringView word = field.sliced(start, i - start);
+            start = -1;
+            if (!isWord(word, "amount"_L1) && !isWord(word, "amt"_L1)) {
+                if (count == words.size())
+                    return Header::None;
+                words[count++] = word;
+            }
+        }
+        if (c == u'(' || c == u'[')
+            ++depth;
+        else if ((c == u')' || c == u']') && depth > 0)
+            --depth;
+    }
+    if (count > 1 && isCurrencyCode(words[count - 1])) {
+        --count;
+    } else if (count > 1 && isCurrencyCode(words[0])) {
+        std::rotate(words.begin(), words.begin() + 1, words.begin() + count);
+        --count;
+    }
+    static constexpr QLatin1StringView debits[] = {
+        "debit"_L1,    "debits"_L1,    "dr"_L1,      "withdrawal"_L1, "withdrawals"_L1,
+        "paid out"_L1, "money out"_L1, "out"_L1,     "outflow"_L1,    "outflows"_L1,
+        "spent"_L1,    "charge"_L1,    "charges"_L1,
+    };
+    static constexpr QLatin1StringView credits[] = {
+        "credit"_L1,  "credits"_L1,  "cr"_L1,       "deposit"_L1, "deposits"_L1,
+        "paid in"_L1, "money in"_L1, "in"_L1,       "inflow"_L1,  "inflows"_L1,
+        "receipt"_L1, "receipts"_L1, "received"_L1,
+    };
+    // A name of one word or of two separated by a blank.
+    const auto isName = [&words, count](QLatin1StringView name) {
+        const qsizetype blank = name.indexOf(u' ');
+        if (blank < 0)
+            return count == 1 && isWord(words[0], name);
+        return count == 2 && isWord(words[0], name.first(blank)) &&
+               isWord(words[1], name.sliced(blank + 1));
+    };
+    if (std::any_of(std::begin(debits), std::end(debits), isName))
+        return Header::Debit;
+    if (std::any_of(std::begin(credits), std::end(credits), isName))
+        return Header::Credit;
+    return Header::None;
+}
+
+// The header a cleaned field of the header row names.
+Header namedHeaderOf(QStringView field)
+{
+    const Header header = headerOf(field);
+    return header != Header::None ? header : flowHeaderOf(field);
 }
 
 // The header that names a role's column.
@@ -366,6 +468,19 @@ void assign(std::vector<CSVScoreStruct>& table, std::size_t index, int role)
     winner = CSVScoreStruct();
     totalOf(winner, role) = kept;
 }
+
+// What the dated rows hold in one column: words that mark a line as a debit or a credit, and
+// other text.
+struct SignCells
+{
+    bool word = false;
+    bool other = false;
+
+    // Whether the column marks each line as a debit or a credit: it holds such words and
+    // nothing else. A column that mixes them with other codes ("DEB", "BGC", "C" for a
+    // cheque) says nothing about the sign, not even where its code happens to be such a word.
+    bool signs() const { return word && !other; }
+};
 
 // The columns the header row names, by what it names them.
 struct HeaderRow
@@ -437,6 +552,10 @@ std::vector<XImportItem> XCSVReader::parseBytes(QByteArray bytes, bool dayFirst,
         std::size_t firstDataRow = std::size_t(-1);
         HeaderRow header;
         HeaderRow rowHeader;
+        // Which columns hold only words that mark a line as a debit or a credit, over the rows
+        // that hold a date; a row's words wait until the row shows it holds one.
+        std::vector<SignCells> signCells;
+        std::vector<std::pair<int, bool>> rowSigns; // column, whether a debit or credit word
         QString cleaned;
         forEachRow(text, [&](QStringView line) {
             if (malformed || fieldCount(line) < 3)
@@ -444,22 +563,28 @@ std::vector<XImportItem> XCSVReader::parseBytes(QByteArray bytes, bool dayFirst,
             const bool beforeData = firstDataRow == std::size_t(-1);
             bool dataRow = false;
             rowHeader.columns.clear();
+            rowSigns.clear();
             rowDated.push_back(dated.size());
             forEachField(line, buffer, [&](int column, QStringView raw) {
                 if (raw.isEmpty() || malformed)
+                    return;
+                // A quoted empty field ("") is as empty as one without quotes.
+                const QStringView field = cleanField(raw, cleaned);
+                if (field.isEmpty())
                     return;
                 if (column >= columns) {
                     malformed = true;
                     return;
                 }
-                const QStringView field = cleanField(raw, cleaned);
-                if (beforeData) {
-                    if (isDateShaped(field))
-                        dataRow = true;
-                    else if (const Header h = headerOf(field);
-                             h != Header::None && column < FarColumn)
+                const bool dateShaped = isDateShaped(field);
+                dataRow = dataRow || dateShaped;
+                if (beforeData && !dateShaped && column < FarColumn) {
+                    if (const Header h = namedHeaderOf(field); h != Header::None)
                         rowHeader.columns.emplace_back(column, h);
                 }
+                if (column < FarColumn && !(std::size_t(column) < signCells.size() &&
+                                            signCells[std::size_t(column)].other))
+                    rowSigns.emplace_back(column, XStatementText::debitCreditSign(field) != 0);
                 CSVScoreStruct* totals = nullptr;
                 if (column < FarColumn) {
                     if (std::size_t(column) >= near.size())
@@ -475,7 +600,15 @@ std::vector<XImportItem> XCSVReader::parseBytes(QByteArray bytes, bool dayFirst,
                 if (s.parsed.isValid())
                     dated.push_back(DatedField{column, qint32(s.parsed.toJulianDay())});
             });
-            if (dataRow)
+            if (dataRow) {
+                for (const auto& [column, word] : rowSigns) {
+                    if (std::size_t(column) >= signCells.size())
+                        signCells.resize(std::size_t(column) + 1);
+                    (word ? signCells[std::size_t(column)].word
+                          : signCells[std::size_t(column)].other) = true;
+                }
+            }
+            if (beforeData && dataRow)
                 firstDataRow = rowDated.size() - 1;
             else if (beforeData && !rowHeader.columns.empty())
                 std::swap(header, rowHeader);
@@ -549,14 +682,37 @@ std::vector<XImportItem> XCSVReader::parseBytes(QByteArray bytes, bool dayFirst,
                 chosen[role] = columnOf[std::size_t(index)];
         }
         const bool amounts = split || chosen[AmountRole] >= 0;
-        // A type column counts only beside a column headed Amount.
-        const int typeColumn =
-            !split && chosen[AmountRole] >= 0 && chosen[AmountRole] == header.first(Header::Amount)
-                ? header.first(Header::Type)
-                : -1;
+        // A debit column without a credit column gives money going out, whatever its signs.
+        const bool debitAlone = !split && debitColumn >= 0 && chosen[AmountRole] == debitColumn;
+        // Beside a column headed Amount, a column of debit and credit words gives the sign: a
+        // column headed as such (Type, DR/CR, Sign ...) whatever the amount cell's sign, any
+        // other only to a column of amounts all written without one.
+        int signColumn = -1;
+        bool signNamed = false;
+        const auto signs = [&signCells](int column) {
+            return column >= 0 && std::size_t(column) < signCells.size() &&
+                   signCells[std::size_t(column)].signs();
+        };
+        if (!split && chosen[AmountRole] >= 0 &&
+            chosen[AmountRole] == header.first(Header::Amount)) {
+            for (const auto& [column, named] : header.columns) {
+                if (named == Header::Type && signs(column)) {
+                    signColumn = column;
+                    signNamed = true;
+                    break;
+                }
+            }
+            for (int column = 0; signColumn < 0 && std::size_t(column) < signCells.size();
+                 ++column) {
+                if (signs(column))
+                    signColumn = column;
+            }
+        }
 
         // Second reading: the lines, from the chosen columns of every kept row.
         std::vector<XImportItem> items;
+        std::vector<qint8> itemSigns; // each line's sign word, when a column gives them
+        bool anyNegative = false;
         std::size_t row = 0;
         forEachRow(text, [&](QStringView line) {
             if (fieldCount(line) < 3)
@@ -564,40 +720,45 @@ std::vector<XImportItem> XCSVReader::parseBytes(QByteArray bytes, bool dayFirst,
             XImportItem item;
             QString code;
             bool unreadable = false;
+            bool present = false; // an amount cell (or a debit or credit cell) holds text
             KvDecimal debit;
             KvDecimal credit;
             int sign = 0;
             bool headerAgain = false; // a header row repeated further down
             bool empty = true;
-            const auto amountOf = [&unreadable](QStringView raw) {
-                const std::optional<KvDecimal> a = XStatementText::readAmount(cleanField(raw));
+            const auto amountOf = [&unreadable, &present](QStringView field) {
+                present = true;
+                const std::optional<KvDecimal> a = XStatementText::readAmount(field);
                 unreadable = unreadable || !a;
                 return a.value_or(KvDecimal());
             };
-            const auto unsignedOf = [&amountOf](QStringView raw) {
-                const KvDecimal a = amountOf(raw);
+            const auto unsignedOf = [&amountOf](QStringView field) {
+                const KvDecimal a = amountOf(field);
                 return a < KvDecimal() ? -a : a;
             };
             forEachField(line, buffer, [&](int column, QStringView raw) {
                 if (raw.isEmpty())
                     return;
+                const QStringView field = cleanField(raw, cleaned);
+                if (field.isEmpty())
+                    return;
                 empty = false;
-                if (column == typeColumn)
-                    sign = XStatementText::debitCreditSign(cleanField(raw));
+                if (column == signColumn)
+                    sign = XStatementText::debitCreditSign(field);
                 if (column == chosen[DateRole])
-                    headerAgain = headerOf(cleanField(raw, cleaned)) != Header::None;
+                    headerAgain = headerOf(field) != Header::None;
                 if (column == chosen[AmountRole])
-                    item.amount = amountOf(raw);
+                    item.amount = debitAlone ? -unsignedOf(field) : amountOf(field);
                 else if (column == debitColumn && split)
-                    debit = unsignedOf(raw);
+                    debit = unsignedOf(field);
                 else if (column == creditColumn && split)
-                    credit = unsignedOf(raw);
+                    credit = unsignedOf(field);
                 else if (column == chosen[PayeeRole])
-                    item.payee = cleanField(raw);
+                    item.payee = field.toString();
                 else if (column == chosen[MemoRole])
-                    item.memo = cleanField(raw);
+                    item.memo = field.toString();
                 else if (column == chosen[CodeRole])
-                    code = cleanField(raw);
+                    code = field.toString();
             });
             for (std::size_t i = rowDated[row]; i < rowDated[row + 1]; ++i) {
                 if (dated[i].column == chosen[DateRole])
@@ -609,19 +770,23 @@ std::vector<XImportItem> XCSVReader::parseBytes(QByteArray bytes, bool dayFirst,
                 item.amount = credit - debit;
                 unreadable = unreadable || !item.amount.isStorable();
             }
-            if (!item.date.isValid() || unreadable || !amounts) {
+            // An empty amount cell is no amount of 0: the line is left out.
+            if (!item.date.isValid() || !amounts || unreadable || !present) {
                 if (counted && !headerAgain && !empty) {
                     if (!item.date.isValid())
                         ++left.dates;
+                    else if (!amounts)
+                        ++left.noAmountColumn;
                     else if (unreadable)
                         ++left.amounts;
                     else
-                        ++left.noAmountColumn;
+                        ++left.noAmount;
                 }
                 return;
             }
-            if (sign != 0 && (item.amount < KvDecimal()) != (sign < 0))
-                item.amount = -item.amount;
+            anyNegative = anyNegative || item.amount < KvDecimal();
+            if (signColumn >= 0)
+                itemSigns.push_back(qint8(sign));
             item.checkNo = parseCheckNo(code);
             if (item.checkNo.isEmpty())
                 item.checkNo = checkNoAfterWord(item.payee);
@@ -629,6 +794,13 @@ std::vector<XImportItem> XCSVReader::parseBytes(QByteArray bytes, bool dayFirst,
                 item.checkNo = checkNoAfterWord(item.memo);
             items.push_back(std::move(item));
         });
+        if (signColumn >= 0 && (signNamed || !anyNegative)) {
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                KvDecimal& amount = items[i].amount;
+                if (itemSigns[i] != 0 && (amount < KvDecimal()) != (itemSigns[i] < 0))
+                    amount = -amount;
+            }
+        }
         if (leftOut)
             *leftOut = left;
         return items;

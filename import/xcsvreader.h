@@ -41,17 +41,31 @@ struct CSVScoreStruct
 // header words) settles more:
 //  - a column headed with a role's word keeps that role; those columns are assigned first
 //    ("Check Number", "CheckNumber", "Check No.", "Check #", "Number" and "Num" name the code);
-//  - a debit column (Debit, Debits, Withdrawal, Withdrawals) together with a credit column
-//    (Credit, Credits, Deposit, Deposits) give each line's amount as its credit less its debit,
-//    both read without their signs, an empty cell as 0; then no column takes the amount role,
-//    and these two take no role at all;
+//  - a debit column and a credit column give each line's amount as its credit less its debit,
+//    both read without their signs, an empty cell as 0 (both empty: the line has no amount);
+//    then no column takes the amount role, and these two take no role at all. Their names are
+//    read in any letter case after leaving aside a bracketed part ("(EUR)", "[$]"), currency
+//    signs, the words "Amount" and "Amt", and a currency's ISO code as the first or last word
+//    ("GBP"): a debit is named Debit(s), DR, Withdrawal(s), Paid out, Money out, Out,
+//    Outflow(s), Spent or Charge(s); a credit Credit(s), CR, Deposit(s), Paid in, Money in,
+//    In, Inflow(s), Receipt(s) or Received. So "Debit Amount", "Withdrawals (SGD)" and
+//    "Money In GBP" name them, while "Amount (GBP)" and "Credit Card" do not;
+//  - a debit column without a credit column that takes the amount role gives every line's
+//    amount negative, whatever its sign;
 //  - a balance or card or account number column (Balance, Running Balance, RunningBalance,
 //    Available Balance, Ledger Balance, Card No., Card Number, Account, Account Number)
 //    takes no role;
-//  - with a column headed Amount, a type column (Type, Transaction Type, Debit/Credit, DR/CR)
-//    whose cell says Debit, DR or D makes the line's amount negative, and one that says
-//    Credit, CR or C positive, whatever sign the amount cell carries.
-// Header words are whole fields in any letter case.
+//  - with a column headed Amount taking the amount role, a column whose every non-empty cell
+//    in the dated rows is a word XStatementText::debitCreditSign reads (Debit, DR, D,
+//    Withdrawal, Out, "-"; Credit, CR, C, Deposit, In, "+") gives each line's sign: one headed
+//    as a type column (Type, Transaction Type, Debit/Credit, DR/CR, Credit/Debit, CR/DR,
+//    Credit Debit Indicator, Debit Credit Indicator, Sign) whatever sign the amount cell
+//    carries, another (the leftmost) only when no amount of the file is negative. A column
+//    that mixes such words with other codes (DEB, BGC, DD, ATM) gives no sign at all.
+// Other header words are whole fields in any letter case.
+//
+// A field is empty when nothing is left of it once cleaned: "" is as empty as an empty field.
+// A line whose amount cell is empty is left out and counted as without an amount.
 //
 // A row is a line of the file, or several: a quoted field may hold line breaks, which read as
 // blanks. A quote still open MaxQuoted characters after its mark, or at the end of the file,
@@ -77,7 +91,8 @@ public:
     // How far a quoted field may reach over line breaks, in characters.
     static constexpr qsizetype MaxQuoted = 64 * 1024;
 
-    // The lines of the file in file order, only those with a valid date and a readable amount.
+    // The lines of the file in file order, only those with a valid date and a readable amount
+    // (XStatementText::readAmount; an empty amount cell is no amount).
     // Numeric dates are read month first, or day first with dayFirst; today completes dates
     // without a year. A file without a column of amounts gives no lines. Never throws: a file
     // that is not a regular file of at most maxBytes, cannot be read, or is malformed (a
@@ -97,8 +112,8 @@ public:
     // returned as raw + 10 - column, so columns further left score higher.
     //  date:   10 for a date parseDate reads, 100000 for "DATE" or "POST";
     //  amount: 100000 for "AMOUNT"; else, the text as XStatementText::normalizeAmount gives it
-    //          without "$" and ",": 30 for a number with two decimals, 10 for any other plain
-    //          number;
+    //          (without its euro, pound or yen sign) without "$" and ",": 30 for a number with
+    //          two decimals, 10 for any other plain number;
     //  code:   10 for a text of fewer than 15 characters whose date score is 0;
     //  payee:  100000 for "PAYABLE TO" or "DESCRIPTION", plus the length when both the date and
     //          the amount scores are 0;

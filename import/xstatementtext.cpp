@@ -19,6 +19,27 @@ bool isAsciiDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
+// The signs of the currencies statements write beside their amounts, besides the dollar's,
+// which the amount evaluator itself ignores.
+bool isCurrencySign(QChar c)
+{
+    return c == u'\u20ac' || c == u'\u00a3' || c == u'\u00a5'; // euro, pound, yen
+}
+
+// The text without a euro, pound or yen sign that stands before the number, after the
+// number's own sign if it has one ("£12.50", "-£12.50", "£-12.50"), or after
+// the number ("12.50 €"), nor the blanks beside that currency sign. A sign anywhere else
+// stays, so that the text is no amount.
+QString withoutCurrencySign(QStringView text)
+{
+    if (!text.isEmpty() && isCurrencySign(text.back()))
+        return text.chopped(1).trimmed().toString();
+    const qsizetype at = text.startsWith(u'+') || text.startsWith(u'-') ? 1 : 0;
+    if (at < text.size() && isCurrencySign(text.at(at)))
+        return text.first(at) % text.sliced(at + 1).trimmed();
+    return text.toString();
+}
+
 // "12.50", "$1,234.56", ".5": what may stand between parentheses for them to mean a negative
 // amount. Arithmetic such as "(1+2)" is left to the evaluator.
 bool isPlainUnsigned(QStringView text)
@@ -78,12 +99,20 @@ std::optional<QString> decimalCommaAsPoint(QStringView text)
     return result;
 }
 
-// The cents of a plain number ("-12.5", " 1,234.56 ", "$.50") read exactly, for the texts on
-// which KvDecimal's evaluation of the same text is known to give the same cents: at most two
-// decimals and less than 10^12 whole units, so the evaluator's doubles stay far from a
-// rounding boundary. Anything else is left to KvDecimal (nothing here). Statements carry
-// thousands of such amounts, and the evaluator is far slower than this.
-std::optional<qint64> plainCents(QStringView text)
+// What a plain number's text ("-12.5", " 1,234.56 ", "$.50") holds, read exactly.
+struct PlainNumber
+{
+    // The cents, for the texts on which KvDecimal's evaluation of the same text is known to
+    // give the same cents: less than 10^12 whole units, so the evaluator's doubles stay far
+    // from a rounding boundary. Nothing for other texts, which are left to KvDecimal.
+    std::optional<qint64> cents;
+    // Whether the number has a decimal that is not 0 beyond the cents ("-1.234"): no amount of
+    // money a statement can hold, and rounding it would take in an amount it does not say.
+    bool beyondCents = false;
+};
+
+// Statements carry thousands of plain amounts, and the evaluator is far slower than this.
+PlainNumber plainNumber(QStringView text)
 {
     // As KvDecimal::clean: one leading "=" goes, and "," and "$" are ignored anywhere.
     if (text.startsWith(u'='))
@@ -107,33 +136,38 @@ std::optional<qint64> plainCents(QStringView text)
     }
     constexpr qint64 wholeLimit = 1'000'000'000'000LL;
     qint64 whole = 0;
+    bool wholeTooLarge = false;
     int wholeDigits = 0;
     for (; i < n && isAsciiDigit(text.at(i)); ++i, skipIgnored()) {
-        whole = whole * 10 + (text.at(i).unicode() - u'0');
-        if (whole >= wholeLimit)
-            return std::nullopt;
+        if (!wholeTooLarge)
+            whole = whole * 10 + (text.at(i).unicode() - u'0');
+        wholeTooLarge = wholeTooLarge || whole >= wholeLimit;
         ++wholeDigits;
     }
     qint64 cents = 0;
     int decimals = 0;
+    bool beyondCents = false;
     if (i < n && text.at(i) == u'.') {
         ++i;
         skipIgnored();
         for (; i < n && isAsciiDigit(text.at(i)); ++i, skipIgnored()) {
             if (++decimals > 2)
-                return std::nullopt;
-            cents = cents * 10 + (text.at(i).unicode() - u'0');
+                beyondCents = beyondCents || text.at(i) != u'0';
+            else
+                cents = cents * 10 + (text.at(i).unicode() - u'0');
         }
         if (decimals == 1)
             cents *= 10;
     }
     if (wholeDigits == 0 && decimals == 0)
-        return std::nullopt;
+        return {};
     skipBlanks();
     if (i != n)
-        return std::nullopt;
+        return {};
+    if (beyondCents || wholeTooLarge)
+        return {std::nullopt, beyondCents};
     const qint64 value = whole * 100 + cents;
-    return negative ? -value : value;
+    return {negative ? -value : value};
 }
 
 bool hasNonAscii(QByteArrayView bytes)
@@ -241,16 +275,18 @@ bool XStatementText::isUtf8(QByteArrayView bytes)
 
 QString XStatementText::normalizeAmount(QStringView text)
 {
-    QStringView t = text.trimmed();
+    // A currency sign may stand outside the parentheses or inside them: "£(12.50)",
+    // "(£12.50)".
+    QString t = withoutCurrencySign(text.trimmed());
     bool negative = false;
     if (t.size() >= 2 && t.front() == u'(' && t.back() == u')') {
-        const QStringView inner = t.sliced(1, t.size() - 2).trimmed();
+        const QString inner = withoutCurrencySign(QStringView(t).sliced(1, t.size() - 2).trimmed());
         if (isPlainUnsigned(inner)) {
             negative = true;
             t = inner;
         }
     }
-    QString result = decimalCommaAsPoint(t).value_or(t.toString());
+    QString result = decimalCommaAsPoint(t).value_or(t);
     if (negative)
         result.prepend(u'-');
     return result;
@@ -259,8 +295,11 @@ QString XStatementText::normalizeAmount(QStringView text)
 std::optional<KvDecimal> XStatementText::readAmount(QStringView text)
 {
     const QString normal = normalizeAmount(text);
-    if (const std::optional<qint64> cents = plainCents(normal)) {
-        const KvDecimal value = KvDecimal::fromCount(*cents);
+    const PlainNumber plain = plainNumber(normal);
+    if (plain.beyondCents)
+        return std::nullopt;
+    if (plain.cents) {
+        const KvDecimal value = KvDecimal::fromCount(*plain.cents);
         return value.isStorable() ? std::optional(value) : std::nullopt;
     }
     // Not the text constructor: it reads what it cannot evaluate, and what does not fit, as 0,
@@ -293,14 +332,21 @@ QDate XStatementText::readDate(QStringView text, bool dayFirst, const QDate& tod
 
 int XStatementText::debitCreditSign(QStringView word)
 {
-    for (const char* debit : {"DEBIT", "DR", "D"}) {
-        if (word.compare(QLatin1StringView(debit), Qt::CaseInsensitive) == 0)
-            return -1;
-    }
-    for (const char* credit : {"CREDIT", "CR", "C"}) {
-        if (word.compare(QLatin1StringView(credit), Qt::CaseInsensitive) == 0)
-            return 1;
-    }
+    static constexpr QLatin1StringView debits[] = {"DEBIT"_L1,      "DR"_L1,  "D"_L1,
+                                                   "WITHDRAWAL"_L1, "OUT"_L1, "-"_L1};
+    static constexpr QLatin1StringView credits[] = {"CREDIT"_L1,  "CR"_L1, "C"_L1,
+                                                    "DEPOSIT"_L1, "IN"_L1, "+"_L1};
+    // Most words are none of these; comparing the sizes first keeps the check cheap enough to
+    // ask of every cell of a statement.
+    const auto among = [word](const auto& words) {
+        return std::any_of(std::begin(words), std::end(words), [word](QLatin1StringView w) {
+            return word.size() == w.size() && word.compare(w, Qt::CaseInsensitive) == 0;
+        });
+    };
+    if (among(debits))
+        return -1;
+    if (among(credits))
+        return 1;
     return 0;
 }
 

@@ -43,18 +43,23 @@ public:
     static bool isUtf8(QByteArrayView bytes);
 
     // The amount of a statement field, in cents. The text is trimmed; then
-    //  - an amount in parentheses, "(12.50)" or "($1,234.56)", is negative;
+    //  - a euro, pound or yen sign is read as a dollar sign is, before the number (after its
+    //    sign, if any) or after it: "£12.50", "-£12.50", "£-12.50", "12.50 €" and
+    //    "1.234,56 €" are amounts, "12£50" is none;
+    //  - an amount in parentheses, "(12.50)", "($1,234.56)" or "(£12.50)", is negative;
     //  - a comma followed by one or two digits that end the number, with no point after it, is
     //    the decimal mark, and points before it group thousands: "-12,34" is -12.34 and
     //    "1.234,56" is 1234.56, while "1,234" and "1,234.56" keep their meaning;
     //  - anything else is read as KvDecimal reads typed money (arithmetic allowed).
     // Nothing for a text that is no amount ("12.50-", "12.50 DR", "1 234,56", a minus sign
-    // other than "-", an empty text) and for an amount KvDecimal::isStorable() refuses: a
+    // other than "-", an empty text), for a number with a decimal beyond the cents that is not
+    // 0 ("-1.234"; "-1.230" is -1.23), and for an amount KvDecimal::isStorable() refuses: a
     // statement line is never taken in with an amount it does not hold.
     static std::optional<KvDecimal> readAmount(QStringView text);
 
-    // The text readAmount evaluates: trimmed, parentheses turned into a leading minus sign and a
-    // decimal comma into a point (thousands points dropped); other text trimmed only.
+    // The text readAmount evaluates: trimmed, its euro, pound or yen sign dropped, parentheses
+    // turned into a leading minus sign and a decimal comma into a point (thousands points
+    // dropped); other text trimmed only.
     static QString normalizeAmount(QStringView text);
 
     // A numeric date read month first, whatever the system locale's order, with "today" for
@@ -65,9 +70,9 @@ public:
     // month-first (or day-first) form reads is no date.
     static QDate readDate(QStringView text, bool dayFirst, const QDate& today);
 
-    // Whether a word marks a line as a debit (-1: "Debit", "DR", "D") or a credit (+1:
-    // "Credit", "CR", "C"), in any letter case; 0 for any other text. The text is a whole
-    // word, already trimmed.
+    // Whether a word marks a line as a debit (-1: "Debit", "DR", "D", "Withdrawal", "Out",
+    // "-") or a credit (+1: "Credit", "CR", "C", "Deposit", "In", "+"), in any letter case; 0
+    // for any other text. The text is a whole word, already trimmed.
     static int debitCreditSign(QStringView word);
 
     // Where the text after the first whole word "CHECK" (any letter case; no letter or digit

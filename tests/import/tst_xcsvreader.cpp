@@ -87,6 +87,10 @@ void Test_tst_xcsvreader::scores_data()
     QTest::newRow("amount with dollar and commas")
         << u"$1,234.56"_s << 1 << QList<int>{0, 39, 19, 0, 0};
     QTest::newRow("decimal comma like its point") << u"-4,50"_s << 1 << QList<int>{0, 39, 19, 0, 0};
+    QTest::newRow("pound sign like the dollar") << u"£12.50"_s << 1 << QList<int>{0, 39, 19, 0, 0};
+    QTest::newRow("euro sign after a decimal comma")
+        << u"1.234,56 €"_s << 1 << QList<int>{0, 39, 19, 0, 0};
+    QTest::newRow("yen sign after the minus") << u"-¥1200"_s << 1 << QList<int>{0, 19, 19, 0, 0};
     QTest::newRow("whole number") << u"1500"_s << 1 << QList<int>{0, 19, 19, 0, 0};
     QTest::newRow("one decimal") << u"12.5"_s << 0 << QList<int>{0, 20, 20, 0, 0};
     QTest::newRow("amount header") << u"amount"_s << 2 << QList<int>{0, 100008, 18, 0, 0};
@@ -285,8 +289,6 @@ void Test_tst_xcsvreader::fields_data()
     QTest::newRow("quoted line break then a quoted thousands comma")
         << header + "01/15/2024,\"A\nB\",\"1,500.00\"\n"
         << u"A B"_s << qint64(150000);
-    QTest::newRow("empty amount cell is 0") << header + "01/15/2024,Shop,\n"
-                                            << u"Shop"_s << qint64(0);
 }
 
 void Test_tst_xcsvreader::fields()
@@ -374,9 +376,48 @@ void Test_tst_xcsvreader::layouts_data()
         << QByteArray("Date,Description,Deposit,Amount,Withdrawal\n"
                       "01/15/2024,Coffee,,99.99,4.50\n")
         << u"2024-01-15 |  | Coffee |  | -4.50\n"_s;
-    QTest::newRow("a debit column alone reads as before")
-        << QByteArray("Date,Description,Debit\n01/15/2024,Coffee,4.50\n")
-        << u"2024-01-15 |  | Coffee |  | 4.50\n"_s;
+    // Debit and credit columns under the names banks print them with.
+    const std::pair<const char*, const char*> flowNames[] = {
+        {"Debit Amount", "Credit Amount"},
+        {"Paid out", "Paid in"},
+        {"PAID OUT", "PAID IN"},
+        {"Money Out", "Money In"},
+        {"Withdrawals (SGD)", "Deposits (SGD)"},
+        {"Withdrawals (EUR)", "Deposits (EUR)"},
+        {"Withdrawal Amount (USD)", "Deposit Amount (USD)"},
+        {"Debit Amt", "Credit Amt"},
+        {"Out Amount(Paid)", "In Amount(Received)"},
+        {"Debit [$]", "Credit [$]"},
+        {"Out (\xc2\xa3)", "In (\xc2\xa3)"},
+        {"Debit \xe2\x82\xac", "Credit \xe2\x82\xac"},
+        {"Money out GBP", "Money in GBP"},
+        {"EUR Withdrawal", "EUR Deposit"},
+        {"DR", "CR"},
+        {"Out", "In"},
+        {"Outflow", "Inflow"},
+        {"Spent", "Received"},
+        {"Charges", "Receipts"},
+    };
+    for (const auto& [debit, credit] : flowNames) {
+        QTest::addRow("debit and credit headed %s, %s", debit, credit)
+            << "Date,Description," + QByteArray(debit) + ',' + QByteArray(credit) +
+                   "\n01/15/2024,Coffee,4.50,\n01/16/2024,Payroll,,\"1,500.00\"\n"
+            << u"2024-01-15 |  | Coffee |  | -4.50\n2024-01-16 |  | Payroll |  | 1500.00\n"_s;
+    }
+    QTest::newRow("paid in before paid out")
+        << QByteArray("Date,Description,Paid in,Paid out\n01/15/2024,Coffee,,4.50\n"
+                      "01/16/2024,Payroll,1500.00,\n")
+        << u"2024-01-15 |  | Coffee |  | -4.50\n2024-01-16 |  | Payroll |  | 1500.00\n"_s;
+    QTest::newRow("a debit column alone gives money going out")
+        << QByteArray("Date,Description,Debit\n01/15/2024,Coffee,4.50\n01/16/2024,Tea,-3.00\n")
+        << u"2024-01-15 |  | Coffee |  | -4.50\n2024-01-16 |  | Tea |  | -3.00\n"_s;
+    QTest::newRow("a paid-out column alone, with its currency")
+        << QByteArray("Date,Description,Paid Out (GBP)\n01/15/2024,Coffee,4.50\n")
+        << u"2024-01-15 |  | Coffee |  | -4.50\n"_s;
+    QTest::newRow("only a currency code is left aside from a name")
+        << QByteArray("Date,Description,Memo,Amount,Fee Out,Tax In\n"
+                      "01/15/2024,Coffee,Card,-4.50,0.10,0.20\n")
+        << u"2024-01-15 |  | Coffee | Card | -4.50\n"_s;
     QTest::newRow("debit and credit as words of a header-less file are no header")
         << QByteArray("01/15/2024,Debit,Credit,-4.50\n01/16/2024,Debit,Credit,-1.00\n")
         << u"2024-01-15 |  | Debit |  | -4.50\n2024-01-16 |  | Debit |  | -1.00\n"_s;
@@ -414,6 +455,34 @@ void Test_tst_xcsvreader::layouts_data()
         << QByteArray("Date,Description,Amount,Type\n01/15/2024,Coffee,-4.50,POS\n"
                       "01/16/2024,Payroll,1500.00,ACH\n")
         << u"2024-01-15 |  | Coffee |  | -4.50\n2024-01-16 |  | Payroll |  | 1500.00\n"_s;
+    QTest::newRow("Credit Debit Indicator column")
+        << QByteArray("Date,Description,Amount,Credit Debit Indicator\n"
+                      "01/15/2024,Coffee,4.50,Debit\n01/16/2024,Payroll,1500.00,Credit\n")
+        << u"2024-01-15 |  | Coffee |  | -4.50\n2024-01-16 |  | Payroll |  | 1500.00\n"_s;
+    QTest::newRow("Sign column, a header repeated and a sign missing")
+        << QByteArray("Date,Description,Amount,Sign\n01/15/2024,Coffee,4.50,-\n"
+                      "01/16/2024,Pending,2.00,\nDate,Description,Amount,Sign\n"
+                      "01/17/2024,Payroll,1500.00,+\n")
+        << u"2024-01-15 |  | Coffee |  | -4.50\n2024-01-16 |  | Pending |  | 2.00\n"
+           u"2024-01-17 |  | Payroll |  | 1500.00\n"_s;
+    QTest::newRow("withdrawal and deposit in a Type column")
+        << QByteArray("Date,Type,Description,Amount\n01/15/2024,Withdrawal,Coffee,4.50\n"
+                      "01/16/2024,DEPOSIT,Payroll,1500.00\n")
+        << u"2024-01-15 |  | Coffee |  | -4.50\n2024-01-16 |  | Payroll |  | 1500.00\n"_s;
+    QTest::newRow("an unnamed column of out and in signs amounts written without signs")
+        << QByteArray("Date,Description,Amount,Direction\n01/15/2024,Coffee,4.50,OUT\n"
+                      "01/16/2024,Payroll,1500.00,in\n")
+        << u"2024-01-15 |  | Coffee |  | -4.50\n2024-01-16 |  | Payroll |  | 1500.00\n"_s;
+    QTest::newRow("an unnamed column of one word leaves signed amounts alone")
+        << QByteArray("Date,Status,Description,Amount\n01/15/2024,C,Coffee,-4.50\n"
+                      "01/16/2024,C,Payroll,1500.00\n")
+        << u"2024-01-15 |  | Coffee |  | -4.50\n2024-01-16 |  | Payroll |  | 1500.00\n"_s;
+    QTest::newRow("a type column mixing codes signs nothing")
+        << QByteArray("Date,Type,Description,Amount\n01/15/2024,DEB,Coffee,-4.50\n"
+                      "01/16/2024,C,Cheque 104,-30.00\n01/17/2024,BGC,Payroll,1500.00\n"
+                      "01/18/2024,DD,Council,-120.00\n")
+        << u"2024-01-15 |  | Coffee |  | -4.50\n2024-01-16 |  | Cheque 104 |  | -30.00\n"
+           u"2024-01-17 |  | Payroll |  | 1500.00\n2024-01-18 |  | Council |  | -120.00\n"_s;
     QTest::newRow("a type column without an Amount column changes nothing")
         << QByteArray("Date,Description,Value,Type\n01/15/2024,Coffee,4.50,DEBIT\n")
         << u"2024-01-15 |  | Coffee |  | 4.50\n"_s;
@@ -447,6 +516,31 @@ void Test_tst_xcsvreader::layouts_data()
     QTest::newRow("the number after the word")
         << QByteArray("Date,Description,Amount\n01/15/2024,12 MAIN ST CHECK 1234,-4.50\n")
         << u"2024-01-15 | 1234 | 12 MAIN ST CHECK 1234 |  | -4.50\n"_s;
+
+    // A quoted empty field is an empty field.
+    QTest::newRow("quoted empty withdrawal and deposit cells")
+        << QByteArray("\"Date\",\"Description\",\"Withdrawal\",\"Deposit\"\n"
+                      "\"01/15/2024\",\"Coffee\",\"4.50\",\"\"\n"
+                      "\"01/16/2024\",\"Payroll\",\"\",\"1,500.00\"\n")
+        << u"2024-01-15 |  | Coffee |  | -4.50\n2024-01-16 |  | Payroll |  | 1500.00\n"_s;
+    QTest::newRow("a quoted empty field beyond the first row's fields")
+        << QByteArray("Date,Description,Amount\n01/15/2024,Coffee,-4.50,\"\"\n")
+        << u"2024-01-15 |  | Coffee |  | -4.50\n"_s;
+
+    // Euro, pound and yen signs read as the dollar sign does.
+    const QByteArray pound = "\xc2\xa3";
+    const QByteArray pound1252 = "\xa3";
+    QTest::newRow("pound signs in a file without a header")
+        << "01/15/2024,Coffee," + pound + "-4.50\n01/16/2024,Payroll," + pound + "1500.00\n"
+        << u"2024-01-15 |  | Coffee |  | -4.50\n2024-01-16 |  | Payroll |  | 1500.00\n"_s;
+    QTest::newRow("pound signs in Windows-1252")
+        << "Date,Description,Amount\n01/15/2024,Coffee,-" + pound1252 +
+               "4.50\n01/16/2024,Payroll," + pound1252 + "1500.00\n"
+        << u"2024-01-15 |  | Coffee |  | -4.50\n2024-01-16 |  | Payroll |  | 1500.00\n"_s;
+    QTest::newRow("euro signs after decimal commas")
+        << QByteArray("Date,Description,Amount\n01/15/2024,Bakery,\"-4,50 \xe2\x82\xac\"\n"
+                      "01/16/2024,Salary,\"1.234,56 \xe2\x82\xac\"\n")
+        << u"2024-01-15 |  | Bakery |  | -4.50\n2024-01-16 |  | Salary |  | 1234.56\n"_s;
 }
 
 void Test_tst_xcsvreader::layouts()
@@ -460,48 +554,70 @@ void Test_tst_xcsvreader::leftOut_data()
 {
     QTest::addColumn<QByteArray>("csv");
     QTest::addColumn<int>("lines");
-    QTest::addColumn<QList<int>>("leftOut"); // dates, amounts, no amount column
+    QTest::addColumn<QList<int>>("leftOut"); // dates, amounts, no amount, no amount column
 
     const QByteArray header = "Date,Description,Amount\n";
     QTest::newRow("nothing left out") << header + "01/15/2024,Coffee,-4.50\n"
-                                      << 1 << QList<int>{0, 0, 0};
+                                      << 1 << QList<int>{0, 0, 0, 0};
     QTest::newRow("day first in a month-first file")
         << header + "01/15/2024,Coffee,-4.50\n13/01/2024,Tea,-3.00\n"
-        << 1 << QList<int>{1, 0, 0};
+        << 1 << QList<int>{1, 0, 0, 0};
     QTest::newRow("a date that is no date")
         << header + "01/15/2024,Coffee,-4.50\nyesterday,Tea,-3.00\n"
-        << 1 << QList<int>{1, 0, 0};
+        << 1 << QList<int>{1, 0, 0, 0};
     QTest::newRow("a row without a date") << header + "01/15/2024,Coffee,-4.50\n,Pending,-3.00\n"
-                                          << 1 << QList<int>{1, 0, 0};
+                                          << 1 << QList<int>{1, 0, 0, 0};
     QTest::newRow("unreadable amounts")
         << header + "01/15/2024,A,12.50-\n01/15/2024,B,12.50 DR\n01/15/2024,C,\"1 234,56\"\n"
                     "01/15/2024,D,\xe2\x88\x92"
                     "4.50\n01/15/2024,E,-1.00\n"
-        << 1 << QList<int>{0, 4, 0};
+        << 1 << QList<int>{0, 4, 0, 0};
     QTest::newRow("an amount too large for the store")
         << header + "01/15/2024,Coffee,99999999999999999\n"
-        << 0 << QList<int>{0, 1, 0};
+        << 0 << QList<int>{0, 1, 0, 0};
     QTest::newRow("an arithmetic loop") << header + "01/15/2024,Coffee,while(true){1}\n"
-                                        << 0 << QList<int>{0, 1, 0};
+                                        << 0 << QList<int>{0, 1, 0, 0};
     QTest::newRow("unreadable debit")
         << QByteArray("Date,Description,Debit,Credit\n01/15/2024,Coffee,4.50-,\n") << 0
-        << QList<int>{0, 1, 0};
+        << QList<int>{0, 1, 0, 0};
     QTest::newRow("only a balance column")
         << QByteArray("Date,Description,Balance\n01/15/2024,A,1.00\n01/16/2024,B,2.00\n") << 0
-        << QList<int>{0, 0, 2};
+        << QList<int>{0, 0, 0, 2};
     QTest::newRow("lines above the first dated row are not counted")
         << "Statement of,Checking,2024\n" + header + "01/15/2024,Coffee,-4.50\n"
-        << 1 << QList<int>{0, 0, 0};
+        << 1 << QList<int>{0, 0, 0, 0};
     QTest::newRow("a header repeated further down is not counted")
         << header + "01/15/2024,Coffee,-4.50\n" + header + "01/16/2024,Tea,-3.00\n"
-        << 2 << QList<int>{0, 0, 0};
+        << 2 << QList<int>{0, 0, 0, 0};
     QTest::newRow("empty rows are not counted") << header + "01/15/2024,Coffee,-4.50\n,,\n"
-                                                << 1 << QList<int>{0, 0, 0};
+                                                << 1 << QList<int>{0, 0, 0, 0};
     QTest::newRow("a totals row is counted") << header + "01/15/2024,Coffee,-4.50\nTotal,,-4.50\n"
-                                             << 1 << QList<int>{1, 0, 0};
+                                             << 1 << QList<int>{1, 0, 0, 0};
     QTest::newRow("malformed file gives nothing")
         << header + "01/15/2024,Coffee,-4.50,extra\n13/01/2024,Tea,-3.00\n"
-        << 0 << QList<int>{0, 0, 0};
+        << 0 << QList<int>{0, 0, 0, 0};
+    // A line without an amount is left out, not taken in as 0.00; a written 0.00 is a line.
+    QTest::newRow("an empty amount cell") << header + "01/15/2024,Coffee,\n01/16/2024,Tea,0.00\n"
+                                          << 1 << QList<int>{0, 0, 1, 0};
+    QTest::newRow("a quoted empty amount cell") << header + "01/15/2024,Coffee,\"\"\n"
+                                                << 0 << QList<int>{0, 0, 1, 0};
+    QTest::newRow("a row too short to reach the amount")
+        << QByteArray("Date,Description,Memo,Amount\n01/15/2024,Coffee,Card\n"
+                      "01/16/2024,Tea,Card,-3.00\n")
+        << 1 << QList<int>{0, 0, 1, 0};
+    QTest::newRow("empty debit and credit cells")
+        << QByteArray("Date,Description,Debit,Credit\n01/15/2024,Pending,,\n"
+                      "01/16/2024,Tea,3.00,\n01/17/2024,Nothing,,0.00\n")
+        << 2 << QList<int>{0, 0, 1, 0};
+    QTest::newRow("an empty cell of a debit column alone")
+        << QByteArray("Date,Description,Paid out\n01/15/2024,Pending,\n01/16/2024,Tea,3.00\n") << 1
+        << QList<int>{0, 0, 1, 0};
+    QTest::newRow("no date and no amount counts as no date")
+        << header + "01/15/2024,Coffee,-4.50\n,Pending,\n"
+        << 1 << QList<int>{1, 0, 0, 0};
+    QTest::newRow("decimals beyond the cents")
+        << header + "01/15/2024,A,-1.234\n01/15/2024,B,\"1.234,567\"\n01/15/2024,C,-1.230\n"
+        << 1 << QList<int>{0, 2, 0, 0};
 }
 
 void Test_tst_xcsvreader::leftOut()
@@ -513,7 +629,7 @@ void Test_tst_xcsvreader::leftOut()
     left.dates = -1;
     const std::vector<XImportItem> read = XCSVReader().parseBytes(csv, false, today, &left);
     QCOMPARE(int(read.size()), lines);
-    QCOMPARE((QList<int>{left.dates, left.amounts, left.noAmountColumn}), leftOut);
+    QCOMPARE((QList<int>{left.dates, left.amounts, left.noAmount, left.noAmountColumn}), leftOut);
 }
 
 void Test_tst_xcsvreader::datesReadAlikeInEveryLocale_data()

@@ -30,6 +30,8 @@ private slots:
     void xmlDecodeOrder();
     void afterCheckWord_data();
     void afterCheckWord();
+    void debitCreditSign_data();
+    void debitCreditSign();
 
 private:
     QTemporaryDir m_dir;
@@ -62,10 +64,33 @@ void Test_tst_xstatementtext::readAmount_data()
     QTest::newRow("decimal comma with thousands points") << u"1.234,56"_s << qint64(123456);
     QTest::newRow("decimal comma with dollar and sign") << u"-$1.234,56"_s << qint64(-123456);
     QTest::newRow("decimal comma in parentheses") << u"(4,50)"_s << qint64(-450);
+    QTest::newRow("pound") << u"£12.50"_s << qint64(1250);
+    QTest::newRow("minus before the pound") << u"-£12.50"_s << qint64(-1250);
+    QTest::newRow("minus after the pound") << u"£-12.50"_s << qint64(-1250);
+    QTest::newRow("pound inside parentheses") << u"(£12.50)"_s << qint64(-1250);
+    QTest::newRow("pound before parentheses") << u"£(12.50)"_s << qint64(-1250);
+    QTest::newRow("euro after, with a blank") << u"12.50 €"_s << qint64(1250);
+    QTest::newRow("euro after a decimal comma") << u"1.234,56 €"_s << qint64(123456);
+    QTest::newRow("euro after a negative decimal comma") << u"-4,50€"_s << qint64(-450);
+    QTest::newRow("euro before thousands commas") << u"€1,234.56"_s << qint64(123456);
+    QTest::newRow("euro, blank, minus") << u"€ -1.234,56"_s << qint64(-123456);
+    QTest::newRow("yen") << u"¥1200"_s << qint64(120000);
+    QTest::newRow("yen in parentheses after the number") << u"(1200 ¥)"_s << qint64(-120000);
+    QTest::newRow("a currency sign inside the number") << u"12£50"_s << NoAmount;
+    QTest::newRow("two currency signs") << u"££12.50"_s << NoAmount;
+    QTest::newRow("a currency sign alone") << u"€"_s << NoAmount;
+    QTest::newRow("a pound sign does not mend a trailing minus") << u"£12.50-"_s << NoAmount;
     QTest::newRow("comma then point is thousands") << u"1,23.4"_s << qint64(12340);
     QTest::newRow("two commas are thousands") << u"1,234,56"_s << qint64(12345600);
     QTest::newRow("arithmetic") << u"=2*3.5"_s << qint64(700);
-    QTest::newRow("three decimals rounded as typed") << u"12.345"_s << qint64(1235);
+    QTest::newRow("a third decimal is no amount of cents") << u"12.345"_s << NoAmount;
+    QTest::newRow("a third decimal, negative") << u"-1.234"_s << NoAmount;
+    QTest::newRow("decimals beyond the cents that are zeros") << u"-1.230"_s << qint64(-123);
+    QTest::newRow("four decimals that are zeros beyond the cents") << u"-1.2300"_s << qint64(-123);
+    QTest::newRow("a decimal beyond the cents after zeros") << u"1.2301"_s << NoAmount;
+    QTest::newRow("a third decimal behind a decimal comma") << u"1.234,567"_s << NoAmount;
+    QTest::newRow("a third decimal in a large amount") << u"1000000000000.001"_s << NoAmount;
+    QTest::newRow("a third decimal after an equals sign") << u"=12.345"_s << NoAmount;
     QTest::newRow("zero written as such") << u"0.00"_s << qint64(0);
     QTest::newRow("arithmetic giving zero") << u"1-1"_s << qint64(0);
     QTest::newRow("a loop is no amount") << u"while(true){1}"_s << NoAmount;
@@ -92,7 +117,8 @@ void Test_tst_xstatementtext::readAmount()
 }
 
 // The readers' amounts take a fast road for plain numbers; it must agree with what KvDecimal
-// makes of the same text, cent for cent.
+// makes of the same text, cent for cent, but for the numbers with a decimal beyond the cents
+// that is not 0, which KvDecimal rounds and a statement reader refuses.
 void Test_tst_xstatementtext::plainNumbersReadAsTypedMoney()
 {
     std::mt19937_64 random(20240301);
@@ -107,8 +133,9 @@ void Test_tst_xstatementtext::plainNumbersReadAsTypedMoney()
     for (int i = 0; i < 20000; ++i) {
         QString text = prefixes[random() % std::size(prefixes)] + digits(int(random() % 14));
         const int decimals = int(random() % 5) - 1; // -1: no point at all
+        const QString fraction = decimals >= 0 ? digits(decimals) : QString();
         if (decimals >= 0)
-            text += u'.' + digits(decimals);
+            text += u'.' + fraction;
         if (random() % 4 == 0 && text.size() > 3)
             text.insert(int(random() % quint64(text.size())), u',');
         text += suffixes[random() % std::size(suffixes)];
@@ -117,6 +144,12 @@ void Test_tst_xstatementtext::plainNumbersReadAsTypedMoney()
             continue;
         const KvDecimal typed(text);
         const std::optional<KvDecimal> read = XStatementText::readAmount(text);
+        const bool beyondCents =
+            fraction.size() > 2 && fraction.sliced(2).count(u'0') != fraction.size() - 2;
+        if (beyondCents) {
+            QVERIFY2(!read, qPrintable(text));
+            continue;
+        }
         // What KvDecimal takes as 0 may be no amount at all; every other text agrees.
         QVERIFY2(read ? *read == typed : typed == KvDecimal(), qPrintable(text));
     }
@@ -305,6 +338,30 @@ void Test_tst_xstatementtext::afterCheckWord()
     QFETCH(QString, after);
     const qsizetype at = XStatementText::afterCheckWord(text);
     QCOMPARE(at < 0 ? u"-"_s : text.sliced(at), after);
+}
+
+void Test_tst_xstatementtext::debitCreditSign_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<int>("sign");
+
+    // Codes of the kind of payment (DEB, BGC, DD, ATM) are no sign, nor are longer words.
+    const std::pair<QString, int> words[] = {
+        {u"Debit"_s, -1}, {u"dr"_s, -1},     {u"D"_s, -1},     {u"Withdrawal"_s, -1},
+        {u"OUT"_s, -1},   {u"-"_s, -1},      {u"CREDIT"_s, 1}, {u"Cr"_s, 1},
+        {u"c"_s, 1},      {u"deposit"_s, 1}, {u"In"_s, 1},     {u"+"_s, 1},
+        {u"DEB"_s, 0},    {u"BGC"_s, 0},     {u"DD"_s, 0},     {u"ATM"_s, 0},
+        {u"Debits"_s, 0}, {u"Income"_s, 0},  {u"--"_s, 0},     {QString(), 0},
+    };
+    for (const auto& [word, sign] : words)
+        QTest::addRow("\"%s\"", qPrintable(word)) << word << sign;
+}
+
+void Test_tst_xstatementtext::debitCreditSign()
+{
+    QFETCH(QString, word);
+    QFETCH(int, sign);
+    QCOMPARE(XStatementText::debitCreditSign(word), sign);
 }
 
 QTEST_GUILESS_MAIN(Test_tst_xstatementtext)
