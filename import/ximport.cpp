@@ -165,16 +165,19 @@ void XImport::import(const QString& path)
 
     XImportResult result;
     try {
+        // The account's register, built as it opens on the imported transactions, is then up
+        // to date when the batch ends; only the other open registers catch up. The batch ends
+        // before any box shows.
+        const XBatchScope batch(data.xManager);
         XImportRun run(data.xManager, data.accountList, data.envelopeList, options,
                        std::move(lines), today);
         result = run.run();
+        if (window->tabView)
+            window->tabView->openAccountView(result.accountId, 2);
     } catch (const QString& message) {
         Prompter::warning(window, problem, message);
         return;
     }
-
-    if (window->tabView)
-        window->tabView->openAccountView(result.accountId, 2);
 
     if (!result.changed) {
         Prompter::information(window, tr("Importing"),

@@ -1,8 +1,12 @@
 #include "importwindow.h"
+#include "maintabview.h"
 #include "messageboxdialog.h"
+#include "xaccountview.h"
+#include "xenvelopeview.h"
 #include "ximport.h"
 #include "ximportdialog.h"
 #include "xitem.h"
+#include "xmodel.h"
 #include "xtemplate.h"
 
 #include <QDir>
@@ -109,6 +113,7 @@ private slots:
     void overlappingStatementRepeatingAnAmount();
     void saysWhatWasLeftOut_data();
     void saysWhatWasLeftOut();
+    void openRegistersFollowOnce();
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -634,6 +639,93 @@ void Test_tst_ximport::saysWhatWasLeftOut()
         // The checkpoint notice comes first; the count of what was left out ends the import.
         QCOMPARE(dialogs.notices.size(), created > 0 ? 1 : 0);
     }
+}
+
+// With the account's register and the root envelope's register open, an import brings each
+// up to date once and neither moves row by row: the account's register is built once, as it
+// turns to the uncleared and pending transactions, and the root's catches up in one layout
+// change.
+void Test_tst_ximport::openRegistersFollowOnce()
+{
+    ImportWindow w;
+    ScriptedPrompter script;
+    DialogScript dialogs;
+    dialogs.install();
+    XManager& store = w.data().xManager;
+    auto* tabs = new MainTabView(w.window.get());
+    w.window->tabView = tabs;
+    for (int day = 1; day <= 6; ++day) {
+        XTemplate older;
+        older.type = XTemplateType::Simple;
+        older.account = day % 2 == 0 ? w.checking : w.savings;
+        older.envelope = w.groceries;
+        older.date = QDate(2024, 3, day);
+        older.payee = u"Corner shop"_s;
+        older.amount = KvDecimal::fromCount(-100 * day);
+        older.accountStatus = 3;
+        store.createXItem(older);
+    }
+    const int coffee = typeCoffee(w, QDate(2024, 3, 8)); // the statement confirms it
+    XTemplate missing;
+    missing.type = XTemplateType::Simple;
+    missing.account = w.checking;
+    missing.envelope = w.dining;
+    missing.date = QDate(2024, 3, 9);
+    missing.payee = u"Bookshop"_s;
+    missing.amount = KvDecimal::fromCount(-1234);
+    missing.accountStatus = 3;
+    const int unmarked = store.createXItem(missing).getXid(); // the statement lacks it
+
+    tabs->openAccountView(w.checking, 0);
+    tabs->openEnvelopeView(0, 0);
+    QCOMPARE(tabs->count(), 2);
+    auto* account = qobject_cast<XAccountView*>(tabs->widget(0));
+    auto* root = qobject_cast<XEnvelopeView*>(tabs->widget(1));
+    QVERIFY(account && root);
+    const auto watch = [](XModel* model) {
+        return std::array<std::unique_ptr<QSignalSpy>, 4>{
+            std::make_unique<QSignalSpy>(model, &QAbstractItemModel::rowsInserted),
+            std::make_unique<QSignalSpy>(model, &QAbstractItemModel::rowsRemoved),
+            std::make_unique<QSignalSpy>(model, &QAbstractItemModel::modelReset),
+            std::make_unique<QSignalSpy>(model, &QAbstractItemModel::layoutChanged)};
+    };
+    const auto counts = [](const std::array<std::unique_ptr<QSignalSpy>, 4>& spies) {
+        QList<int> result;
+        for (const auto& spy : spies)
+            result.append(int(spy->count()));
+        return result;
+    };
+    const auto accountSignals = watch(account->model);
+    const auto rootSignals = watch(root->model);
+
+    XImport::import(write(u"open.csv"_s, csvStatement));
+    QVERIFY(script.boxes.isEmpty());
+    QCOMPARE(tabs->count(), 2);
+    QCOMPARE(tabs->currentWidget(), account);
+    QCOMPARE(account->filterMode(), 2);
+    // Rows inserted, removed, resets, layout changes.
+    QCOMPARE(counts(accountSignals), (QList<int>{0, 0, 1, 0}));
+    QCOMPARE(counts(rootSignals), (QList<int>{0, 0, 0, 1}));
+
+    QCOMPARE(int(store.getXData(coffee).accountStatus), 2);
+    QCOMPARE(int(store.getXData(unmarked).accountStatus), 1);
+    for (XRegisterView* page :
+         {static_cast<XRegisterView*>(account), static_cast<XRegisterView*>(root)}) {
+        XIndex fresh;
+        store.refreshXIndex(fresh, page->config.getSumMode(), page->config,
+                            page->config.getSortInfo(), XSortContext());
+        const XIndex& listed = page->model->getXIndex();
+        QCOMPARE(listed.size(), fresh.size());
+        for (int row = 0; row < fresh.size(); ++row) {
+            QCOMPARE(listed[row].xid, fresh[row].xid);
+            QCOMPARE(listed[row].sum, fresh[row].sum);
+        }
+    }
+    QVERIFY(account->model->indexFromId(unmarked, 0).isValid());
+    // The balance line shows the cleared balance the import left.
+    const KvDecimal cleared = w.data().accountList.getAccountById(w.checking)->getRecBalance();
+    QVERIFY2(account->balanceText().contains(u"Cleared: "_s + cleared.toString(1)),
+             qPrintable(account->balanceText()));
 }
 
 QTEST_MAIN(Test_tst_ximport)
