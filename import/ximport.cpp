@@ -165,9 +165,9 @@ void XImport::import(const QString& path)
 
     XImportResult result;
     try {
-        // The account's register, built as it opens on the imported transactions, is then up
-        // to date when the batch ends; only the other open registers catch up. The batch ends
-        // before any box shows.
+        // One batch for the import and the opening of the account's register: that register
+        // is built as it opens (or turns to its new filter), so at the batch's end only the
+        // other open registers catch up, each once. The batch ends before any box shows.
         const XBatchScope batch(data.xManager);
         XImportRun run(data.xManager, data.accountList, data.envelopeList, options,
                        std::move(lines), today);

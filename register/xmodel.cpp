@@ -561,8 +561,9 @@ void XModel::rebuildIndex()
 
 void XModel::catchUp()
 {
-    // The columns stay as they are, so the hint spares the column header: it keeps its
-    // widths whatever happened to the rows.
+    // Only the rows change. With this hint the column header leaves its sections alone, and
+    // the selection follows its rows instead of asking every selected cell's flags of rows
+    // whose transactions may be gone.
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList kept = persistentIndexList();
     const int oldListed = m_xIndex.size();

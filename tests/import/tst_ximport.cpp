@@ -654,27 +654,21 @@ void Test_tst_ximport::openRegistersFollowOnce()
     XManager& store = w.data().xManager;
     auto* tabs = new MainTabView(w.window.get());
     w.window->tabView = tabs;
-    for (int day = 1; day <= 6; ++day) {
-        XTemplate older;
-        older.type = XTemplateType::Simple;
-        older.account = day % 2 == 0 ? w.checking : w.savings;
-        older.envelope = w.groceries;
-        older.date = QDate(2024, 3, day);
-        older.payee = u"Corner shop"_s;
-        older.amount = KvDecimal::fromCount(-100 * day);
-        older.accountStatus = 3;
-        store.createXItem(older);
-    }
-    const int coffee = typeCoffee(w, QDate(2024, 3, 8)); // the statement confirms it
-    XTemplate missing;
-    missing.type = XTemplateType::Simple;
-    missing.account = w.checking;
-    missing.envelope = w.dining;
-    missing.date = QDate(2024, 3, 9);
-    missing.payee = u"Bookshop"_s;
-    missing.amount = KvDecimal::fromCount(-1234);
-    missing.accountStatus = 3;
-    const int unmarked = store.createXItem(missing).getXid(); // the statement lacks it
+    const auto cleared = [&](int account, int envelope, int day, qint64 cents) {
+        XTemplate t;
+        t.type = XTemplateType::Simple;
+        t.account = account;
+        t.envelope = envelope;
+        t.date = QDate(2024, 3, day);
+        t.payee = u"Corner shop"_s;
+        t.amount = KvDecimal::fromCount(cents);
+        t.accountStatus = 3;
+        return store.createXItem(t).getXid();
+    };
+    for (int day = 1; day <= 6; ++day)
+        cleared(day % 2 == 0 ? w.checking : w.savings, w.groceries, day, -100 * day);
+    const int coffee = typeCoffee(w, QDate(2024, 3, 8));          // the statement confirms it
+    const int unmarked = cleared(w.checking, w.dining, 9, -1234); // the statement lacks it
 
     tabs->openAccountView(w.checking, 0);
     tabs->openEnvelopeView(0, 0);
@@ -723,8 +717,8 @@ void Test_tst_ximport::openRegistersFollowOnce()
     }
     QVERIFY(account->model->indexFromId(unmarked, 0).isValid());
     // The balance line shows the cleared balance the import left.
-    const KvDecimal cleared = w.data().accountList.getAccountById(w.checking)->getRecBalance();
-    QVERIFY2(account->balanceText().contains(u"Cleared: "_s + cleared.toString(1)),
+    const KvDecimal balance = w.data().accountList.getAccountById(w.checking)->getRecBalance();
+    QVERIFY2(account->balanceText().contains(u"Cleared: "_s + balance.toString(1)),
              qPrintable(account->balanceText()));
 }
 
