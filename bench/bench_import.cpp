@@ -10,17 +10,28 @@
 // are new, with payees the first statement made known. Every figure is also given as a ratio
 // to a plain std::sort of as many (date, id) pairs as the account's records and the lines.
 //
+// Last, the CSV statement is imported into the budget in a main window (offscreen, both tree
+// panels attached), once with no register open and once with the imported account's register
+// and the root envelope's register open as tabs, as a user keeps them. The import with the
+// registers open, until the window has caught up, is given against the import with none open
+// plus one build of each of the two registers, all measured in the same run.
+//
 // Usage: bench_import [transactions]   (default 500000)
 
 #include "benchstart.h"
 #include "budgetgenerator.h"
 #include "residentmemory.h"
 
+#include "maintabview.h"
+#include "mainwindow.h"
 #include "xcsvreader.h"
 #include "ximportrun.h"
+#include "xmodel.h"
 #include "xofxreader.h"
 #include "xqifreader.h"
+#include "xregisterview.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -39,6 +50,8 @@ constexpr int DefaultBudget = 500'000;
 constexpr int StatementLines = 10'000;
 constexpr int BankPayees = 600;
 constexpr double SecondsTarget = 1.0;
+// The import with registers open, against the import with none open plus one build of each.
+constexpr double OpenRegistersTarget = 1.5;
 const QDate Today(2024, 12, 31);
 
 // The payees a bank writes: a card purchase at one of a few hundred places.
@@ -126,39 +139,81 @@ QByteArray asQif(const std::vector<XImportItem>& lines)
     return out;
 }
 
-// The budget as the timed import finds it: generated, and the first statement imported.
+// The budget as the timed import finds it: generated, and the first statement imported; in a
+// document of its own, or in a main window's (shown offscreen).
 struct Prepared
 {
-    Budget budget;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<Budget> budget;
     int account = -1;
     XImportOptions options;
     int accountRecords = 0;
+
+    // Ends with the window, which must not ask about the unsaved document.
+    ~Prepared()
+    {
+        if (window)
+            window->data.setModified(false);
+    }
 };
 
-std::unique_ptr<Prepared> prepare(int transactions, std::vector<XImportItem> first)
+std::unique_ptr<Prepared> prepare(int transactions, std::vector<XImportItem> first,
+                                  bool inWindow = false)
 {
     auto p = std::make_unique<Prepared>();
-    Generator generator(p->budget);
-    for (int i = 0; i < transactions; ++i)
-        p->budget.store.createXItem(generator.next());
+    if (inWindow) {
+        p->window = std::make_unique<MainWindow>();
+        p->window->resize(1400, 900);
+        p->budget = std::make_unique<Budget>(p->window->data);
+    } else {
+        p->budget = std::make_unique<Budget>();
+    }
+    Budget& budget = *p->budget;
+    Generator generator(budget);
+    for (int i = 0; i < transactions; ++i) {
+        budget.store.createXItem(generator.next());
+        if (inWindow && i % EntriesPerTurn == EntriesPerTurn - 1)
+            QCoreApplication::processEvents();
+    }
     p->account = generator.mainAccount();
-    p->options.account = p->budget.accounts.getAccountById(p->account)->getName();
-    p->options.envelope = p->budget.envelopes.getRoot().getName();
-    XImportRun run(p->budget.store, p->budget.accounts, p->budget.envelopes, p->options,
-                   std::move(first), Today);
+    p->options.account = budget.accounts.getAccountById(p->account)->getName();
+    p->options.envelope = budget.envelopes.getRoot().getName();
+    XImportRun run(budget.store, budget.accounts, budget.envelopes, p->options, std::move(first),
+                   Today);
     run.run();
-    for (int xid = 0; xid < p->budget.store.getCount(); ++xid) {
-        const XData& d = p->budget.store.getXData(xid);
+    for (int xid = 0; xid < budget.store.getCount(); ++xid) {
+        const XData& d = budget.store.getXData(xid);
         p->accountRecords += d.kind != XDataType::Free && d.account == p->account ? 1 : 0;
     }
+    if (inWindow) {
+        p->window->show();
+        QCoreApplication::processEvents();
+    }
     return p;
+}
+
+// Whether the register lists what a build over the whole store lists, with the same sums.
+bool listsAsBuilt(XManager& store, const XRegisterView& page)
+{
+    XIndex whole;
+    store.refreshXIndex(whole, page.config.getSumMode(), page.config, page.config.getSortInfo(),
+                        XSortContext());
+    const XIndex& listed = page.model->getXIndex();
+    if (listed.size() != whole.size())
+        return false;
+    for (int row = 0; row < whole.size(); ++row) {
+        if (listed[row].xid != whole[row].xid || listed[row].sum != whole[row].sum)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    useOffscreenUnlessChosen();
+    QApplication app(argc, argv);
     const int transactions = startBenchmark(argc, argv, DefaultBudget);
     // Month-first dates, as the statements are written.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -207,8 +262,8 @@ int main(int argc, char* argv[])
         // The yardstick: as many (date, id) pairs as the account's records and the lines, in
         // random order, through std::sort.
         std::vector<std::pair<qint64, int>> shuffled;
-        for (int xid = 0; xid < p->budget.store.getCount(); ++xid) {
-            const XData& d = p->budget.store.getXData(xid);
+        for (int xid = 0; xid < p->budget->store.getCount(); ++xid) {
+            const XData& d = p->budget->store.getXData(xid);
             if (d.kind != XDataType::Free && d.account == p->account)
                 shuffled.emplace_back(d.date.toJulianDay(), xid);
         }
@@ -227,7 +282,7 @@ int main(int argc, char* argv[])
         const Clock::time_point start = Clock::now();
         std::vector<XImportItem> lines = format.read(path);
         const Clock::time_point read = Clock::now();
-        XImportRun run(p->budget.store, p->budget.accounts, p->budget.envelopes, p->options,
+        XImportRun run(p->budget->store, p->budget->accounts, p->budget->envelopes, p->options,
                        std::move(lines), Today);
         run.match();
         const Clock::time_point matched = Clock::now();
@@ -260,9 +315,61 @@ int main(int argc, char* argv[])
                     format.name, total, total / yardstick, SecondsTarget / yardstick,
                     SecondsTarget);
         ok = ok && total <= SecondsTarget && r.paired >= StatementLines / 2;
-        const bool balanced =
-            p->budget.accounts.getRoot().getBalance() == p->budget.envelopes.getRoot().getBalance();
+        const bool balanced = p->budget->accounts.getRoot().getBalance() ==
+                              p->budget->envelopes.getRoot().getBalance();
         ok = ok && balanced;
     }
+
+    // The CSV statement again, into the budget in a main window: with no register open, then
+    // with the account's register and the root envelope's register open. Each import runs
+    // until the window has handled what it set off.
+    const Format& csv = formats[0];
+    const QString firstCsv = dir.filePath(u"first.csv"_s);
+    const QString secondCsv = dir.filePath(u"second.csv"_s);
+    const auto importInto = [&](Prepared& p) {
+        const Clock::time_point start = Clock::now();
+        XImportRun run(p.budget->store, p.budget->accounts, p.budget->envelopes, p.options,
+                       csv.read(secondCsv), Today);
+        run.run();
+        QCoreApplication::processEvents();
+        return seconds(Clock::now() - start);
+    };
+    double noneOpen = 0;
+    {
+        const std::unique_ptr<Prepared> p = prepare(transactions, csv.read(firstCsv), true);
+        noneOpen = importInto(*p);
+    }
+    const std::unique_ptr<Prepared> p = prepare(transactions, csv.read(firstCsv), true);
+    MainTabView& tabs = *p->window->tabView;
+    tabs.openAccountView(p->account, 0);
+    QCoreApplication::processEvents();
+    auto* accountPage = static_cast<XRegisterView*>(tabs.currentWidget());
+    tabs.openEnvelopeView(0, 0);
+    QCoreApplication::processEvents();
+    auto* rootPage = static_cast<XRegisterView*>(tabs.currentWidget());
+    double builds = 0;
+    for (XRegisterView* page : {accountPage, rootPage}) {
+        builds += timeRuns([&] {
+                      page->model->invalidate(true);
+                      QCoreApplication::processEvents();
+                  }).best;
+    }
+    const int accountRows = accountPage->model->listedCount();
+    const int rootRows = rootPage->model->listedCount();
+    const double withOpen = importInto(*p);
+    const double yardstick = noneOpen + builds;
+    std::printf("csv statement into the budget in a main window: with no register open %.4f s; "
+                "one build of the account's register (%d rows) and of the root envelope's "
+                "register (%d rows) %.4f s\n",
+                noneOpen, accountRows, rootRows, builds);
+    std::printf("import of a csv statement with the account's and the root envelope's registers "
+                "open: %.4f s = %.2f x the same import with none open plus one build of each "
+                "register, %.4f s (target %.1f x)\n",
+                withOpen, withOpen / yardstick, yardstick, OpenRegistersTarget);
+    const bool caughtUp =
+        listsAsBuilt(p->budget->store, *accountPage) && listsAsBuilt(p->budget->store, *rootPage);
+    std::printf("  both registers list what a build lists, with the same sums: %s\n",
+                caughtUp ? "yes" : "NO");
+    ok = ok && caughtUp && withOpen <= OpenRegistersTarget * yardstick;
     return ok ? 0 : 1;
 }

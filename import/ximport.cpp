@@ -165,16 +165,19 @@ void XImport::import(const QString& path)
 
     XImportResult result;
     try {
+        // One batch for the import and the opening of the account's register: that register
+        // is built as it opens (or turns to its new filter), so at the batch's end only the
+        // other open registers catch up, each once. The batch ends before any box shows.
+        const XBatchScope batch(data.xManager);
         XImportRun run(data.xManager, data.accountList, data.envelopeList, options,
                        std::move(lines), today);
         result = run.run();
+        if (window->tabView)
+            window->tabView->openAccountView(result.accountId, 2);
     } catch (const QString& message) {
         Prompter::warning(window, problem, message);
         return;
     }
-
-    if (window->tabView)
-        window->tabView->openAccountView(result.accountId, 2);
 
     if (!result.changed) {
         Prompter::information(window, tr("Importing"),

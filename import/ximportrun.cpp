@@ -50,6 +50,7 @@ XImportRun::XImportRun(XManager& store, const AccountList& accounts, const Envel
 
 const XImportResult& XImportRun::run()
 {
+    const XBatchScope batch(m_store);
     match();
     unclear();
     create();

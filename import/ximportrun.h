@@ -55,7 +55,8 @@ public:
     void match();
     void unclear();
     void create();
-    // All three.
+    // All three, as one batch of the store (XBatchScope): the registers follow the import
+    // once, when it ends or fails.
     const XImportResult& run();
 
     const XImportResult& result() const { return m_result; }

@@ -41,6 +41,18 @@ XOperationScope::~XOperationScope()
         m_store.schedulePurge();
 }
 
+XBatchScope::XBatchScope(XManager& store)
+    : m_store(store)
+{
+    ++m_store.m_batches;
+}
+
+XBatchScope::~XBatchScope()
+{
+    if (--m_store.m_batches == 0)
+        emit m_store.batchEnded();
+}
+
 XManager::XManager(QObject* parent)
     : QObject(parent)
 {

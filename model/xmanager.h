@@ -62,6 +62,11 @@ public:
     // True while envelopeDeleted moves the transactions of a deleted envelope to its heir.
     bool deletingEnvelope = false;
 
+    // Whether a batch of changes runs (XBatchScope). Every record change is still announced
+    // as it happens; a receiver that does costly work for each single record (a register's
+    // rows) may instead note that it has fallen behind and catch up once on batchEnded().
+    bool batching() const { return m_batches > 0; }
+
     // The part version of the data being read, while load() reads the records.
     static qint32 version;
     // The part version save() writes.
@@ -219,6 +224,9 @@ signals:
     void xItemDeleted(XItem& item);
     // A record was added.
     void xItemCreated(XItem& item);
+    // The outermost batch ended, normally or by an exception passing through its scope:
+    // receivers that put work off during it catch up now. Receivers must not throw.
+    void batchEnded();
 
 public slots:
     // The account is about to leave the tree: its transactions are deleted, after the money
@@ -230,6 +238,7 @@ public slots:
 
 private:
     friend class XOperationScope;
+    friend class XBatchScope;
     friend class XItem;
     friend class XActMultMomItem;
     friend class XEnvMultMomItem;
@@ -292,6 +301,7 @@ private:
     std::vector<XItem*> m_retired;
     bool m_purgePosted = false;
     int m_depth = 0;                           // nesting of running operations
+    int m_batches = 0;                         // nesting of open batches
     const AccountList* m_accounts = nullptr;   // not owned
     const EnvelopeList* m_envelopes = nullptr; // not owned
     qint64 m_magnitude = 0;
@@ -311,6 +321,22 @@ public:
     ~XOperationScope();
     XOperationScope(const XOperationScope&) = delete;
     XOperationScope& operator=(const XOperationScope&) = delete;
+
+private:
+    XManager& m_store;
+};
+
+// Makes the changes made while it lives one batch of the store (see XManager::batching): an
+// import that changes thousands of records lets the registers follow it once, at its end.
+// Batches nest; the outermost scope's end sends XManager::batchEnded, also when an exception
+// leaves it.
+class XBatchScope final
+{
+public:
+    explicit XBatchScope(XManager& store);
+    ~XBatchScope();
+    XBatchScope(const XBatchScope&) = delete;
+    XBatchScope& operator=(const XBatchScope&) = delete;
 
 private:
     XManager& m_store;

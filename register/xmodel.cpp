@@ -11,8 +11,10 @@
 #include <QLocale>
 #include <QtDebug>
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -112,6 +114,7 @@ XModel::XModel(XViewConfig& config, QObject* parent)
             &XModel::envelopeChanged);
     connect(&m_document.envelopeList, &EnvelopeList::envelopeDeleted, this,
             &XModel::envelopeDeleted);
+    connect(&store, &XManager::batchEnded, this, &XModel::batchEnded);
 }
 
 XModel::~XModel() = default;
@@ -459,12 +462,16 @@ Qt::ItemFlags XModel::flags(const QModelIndex& index) const
     if (index.row() >= m_xIndex.size())
         return Qt::ItemIsEnabled;
     Qt::ItemFlags result = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    // Within a batch of the store a row stays until the batch ends, also when its transaction
+    // was deleted meanwhile; such a row has nothing to edit.
+    const int xid = m_xIndex[index.row()].xid;
+    if (m_document.xManager.getXData(xid).kind == XDataType::Free)
+        return result;
     const bool locked =
         m_document.settings
             .getSetting(BrelvoSettingsBin::App, QStringLiteral("XModel.locked"), false)
             .toBool();
-    if (!locked && m_document.xManager.getXItem(m_xIndex[index.row()].xid)
-                       .canSetField(mapColumn(index.column())))
+    if (!locked && m_document.xManager.getXItem(xid).canSetField(mapColumn(index.column())))
         result |= Qt::ItemIsEditable;
     return result;
 }
@@ -506,11 +513,7 @@ void XModel::invalidate(bool rebuild)
 {
     if (rebuild) {
         beginResetModel();
-        build();
-        // The index grew by doubling; a register of a million rows keeps what it uses.
-        std::vector<XIndexItem>& items = m_xIndex.items();
-        if (items.capacity() > items.size() + items.size() / 8)
-            items.shrink_to_fit();
+        rebuildIndex();
         endResetModel();
         return;
     }
@@ -545,6 +548,72 @@ void XModel::build()
     store.resortXIndex(m_xIndex, m_config.getSumMode(), m_config.getSortInfo(), sortContext());
 }
 
+void XModel::rebuildIndex()
+{
+    build();
+    // The index grew by doubling; a register of a million rows keeps what it uses.
+    std::vector<XIndexItem>& items = m_xIndex.items();
+    if (items.capacity() > items.size() + items.size() / 8)
+        items.shrink_to_fit();
+    m_behind = false;
+    m_goneXids.clear();
+}
+
+void XModel::catchUp()
+{
+    // Only the rows change. With this hint the column header leaves its sections alone, and
+    // the selection follows its rows instead of asking every selected cell's flags of rows
+    // whose transactions may be gone.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList kept = persistentIndexList();
+    const int oldListed = m_xIndex.size();
+    std::vector<qint32> keptXids;
+    keptXids.reserve(std::size_t(kept.size()));
+    for (const QModelIndex& index : kept)
+        keptXids.push_back(index.row() < oldListed ? m_xIndex[index.row()].xid : -1);
+    std::sort(m_goneXids.begin(), m_goneXids.end());
+    const auto gone = [this](qint32 xid) {
+        return std::binary_search(m_goneXids.begin(), m_goneXids.end(), xid);
+    };
+    std::vector<std::pair<qint32, int>> rows; // (xid, its new row), by xid
+    for (const qint32 xid : keptXids) {
+        if (xid >= 0 && !gone(xid))
+            rows.emplace_back(xid, -1);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+
+    rebuildIndex();
+
+    // One pass over the new rows finds every kept transaction.
+    if (!rows.empty()) {
+        for (int row = 0; row < m_xIndex.size(); ++row) {
+            const qint32 xid = m_xIndex[row].xid;
+            const auto it = std::lower_bound(rows.begin(), rows.end(), std::pair{xid, -1});
+            if (it != rows.end() && it->first == xid)
+                it->second = row;
+        }
+    }
+    QModelIndexList moved;
+    moved.reserve(kept.size());
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const QModelIndex& old = kept[i];
+        int row = -1;
+        if (old.row() >= oldListed) {
+            // The blank rows follow the listed ones.
+            row = m_xIndex.size() + old.row() - oldListed;
+        } else {
+            const qint32 xid = keptXids[std::size_t(i)];
+            const auto it = std::lower_bound(rows.begin(), rows.end(), std::pair{xid, -1});
+            if (it != rows.end() && it->first == xid)
+                row = it->second;
+        }
+        moved.append(row >= 0 ? index(row, old.column()) : QModelIndex());
+    }
+    changePersistentIndexList(kept, moved);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
 bool XModel::accepts(const XData& record) const
 {
     return !record.deleting && m_config.match(record);
@@ -573,9 +642,14 @@ void XModel::removeListedRow(int row, const XData& summed)
 void XModel::xItemCreated(XItem& item)
 {
     const XData& record = item.getXData();
-    if (!accepts(record) || m_xIndex.indexOf(record.xid).first)
+    if (!accepts(record))
         return;
-    insertRow(record.xid);
+    if (m_document.xManager.batching()) {
+        m_behind = true;
+        return;
+    }
+    if (!m_xIndex.indexOf(record.xid).first)
+        insertRow(record.xid);
 }
 
 void XModel::xItemDeleted(XItem& item)
@@ -583,6 +657,12 @@ void XModel::xItemDeleted(XItem& item)
     if (m_document.xManager.deletingAccount)
         return;
     const XData& record = item.getXData();
+    if (m_document.xManager.batching()) {
+        // The record is flagged deleting already; the configuration says whether it is listed.
+        m_behind = m_behind || m_config.match(record);
+        m_goneXids.push_back(record.xid);
+        return;
+    }
     const auto [listed, row] = m_xIndex.indexOf(record.xid);
     if (listed)
         removeListedRow(row, record);
@@ -594,6 +674,10 @@ void XModel::xItemChanged(XItem& item, const XData& before)
         return;
     const XData& record = item.getXData();
     const bool isIn = accepts(record);
+    if (m_document.xManager.batching()) {
+        m_behind = m_behind || isIn || m_config.match(before);
+        return;
+    }
     const auto [listed, row] = m_xIndex.indexOf(record.xid);
     if (isIn && listed) {
         // Kept (or listed already): the sums after it follow the change of its contribution.
@@ -629,4 +713,11 @@ void XModel::envelopeChanged(qint32, EnvelopeChange change)
 void XModel::envelopeDeleted(qint32, qint32)
 {
     invalidate(true);
+}
+
+void XModel::batchEnded()
+{
+    if (m_behind)
+        catchUp();
+    m_goneXids.clear();
 }

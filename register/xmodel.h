@@ -10,6 +10,8 @@
 #include <QAbstractTableModel>
 #include <QVariant>
 
+#include <vector>
+
 class BrelvoData;
 class XItem;
 class XViewConfig;
@@ -26,6 +28,12 @@ class XViewConfig;
 // - the envelope tree's changes of shape, and the deletion of any account or envelope, rebuild.
 // While the store deletes an account's transactions, or moves a deleted envelope's to its heir,
 // the record signals are ignored; the tree's deletion signal that follows rebuilds.
+// Inside a batch of the store (XBatchScope, an import) a record signal that concerns the
+// register only marks it as behind: until the batch ends the rows stay as last announced, and
+// XManager::batchEnded brings them up to date at once: rebuilt, sorted and summed afresh, and
+// announced as a new layout of the rows, the persistent indexes (current cell, selection)
+// following their transactions; those on a transaction that left the register or was deleted
+// become invalid, and those on blank rows stay on the same blank row.
 //
 // Rows change only by what the model announces, so views keep their selection and scroll
 // position. Reaches the document through MainWindowBase::mainWindow. GUI thread only.
@@ -108,12 +116,17 @@ public slots:
     void accountDeleted(qint32 id);
     void envelopeChanged(qint32 id, EnvelopeChange change);
     void envelopeDeleted(qint32 id, qint32 heirId);
+    void batchEnded();
 
 private:
     XSortContext sortContext() const;
     // Fills the index from the configuration: the same rows, order and sums as
     // XManager::refreshXIndex over the whole store gives.
     void build();
+    // build(), the index's spare room given back; the register is up to date afterwards.
+    void rebuildIndex();
+    // Rebuilds as one layout change that keeps the persistent indexes on their transactions.
+    void catchUp();
     // Whether the record belongs to the register now (records being deleted never do).
     bool accepts(const XData& record) const;
     // Adds the record's own row at its place and announces it.
@@ -130,4 +143,9 @@ private:
     XViewConfig& m_config;
     BrelvoData& m_document;
     XIndex m_xIndex;
+    // A change inside the running batch of the store concerned the rows.
+    bool m_behind = false;
+    // The xids deleted during the running batch: one may come back as another transaction
+    // before the batch ends, and a row kept on it must not follow that one.
+    std::vector<qint32> m_goneXids;
 };

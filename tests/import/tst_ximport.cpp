@@ -1,8 +1,12 @@
 #include "importwindow.h"
+#include "maintabview.h"
 #include "messageboxdialog.h"
+#include "xaccountview.h"
+#include "xenvelopeview.h"
 #include "ximport.h"
 #include "ximportdialog.h"
 #include "xitem.h"
+#include "xmodel.h"
 #include "xtemplate.h"
 
 #include <QDir>
@@ -110,6 +114,7 @@ private slots:
     void overlappingStatementRewordingItsLines();
     void saysWhatWasLeftOut_data();
     void saysWhatWasLeftOut();
+    void openRegistersFollowOnce();
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -689,6 +694,87 @@ void Test_tst_ximport::saysWhatWasLeftOut()
         // The checkpoint notice comes first; the count of what was left out ends the import.
         QCOMPARE(dialogs.notices.size(), created > 0 ? 1 : 0);
     }
+}
+
+// With the account's register and the root envelope's register open, an import brings each
+// up to date once and neither moves row by row: the account's register is built once, as it
+// turns to the uncleared and pending transactions, and the root's catches up in one layout
+// change.
+void Test_tst_ximport::openRegistersFollowOnce()
+{
+    ImportWindow w;
+    ScriptedPrompter script;
+    DialogScript dialogs;
+    dialogs.install();
+    XManager& store = w.data().xManager;
+    auto* tabs = new MainTabView(w.window.get());
+    w.window->tabView = tabs;
+    const auto cleared = [&](int account, int envelope, int day, qint64 cents) {
+        XTemplate t;
+        t.type = XTemplateType::Simple;
+        t.account = account;
+        t.envelope = envelope;
+        t.date = QDate(2024, 3, day);
+        t.payee = u"Corner shop"_s;
+        t.amount = KvDecimal::fromCount(cents);
+        t.accountStatus = 3;
+        return store.createXItem(t).getXid();
+    };
+    for (int day = 1; day <= 6; ++day)
+        cleared(day % 2 == 0 ? w.checking : w.savings, w.groceries, day, -100 * day);
+    const int coffee = typeCoffee(w, QDate(2024, 3, 8));          // the statement confirms it
+    const int unmarked = cleared(w.checking, w.dining, 9, -1234); // the statement lacks it
+
+    tabs->openAccountView(w.checking, 0);
+    tabs->openEnvelopeView(0, 0);
+    QCOMPARE(tabs->count(), 2);
+    auto* account = qobject_cast<XAccountView*>(tabs->widget(0));
+    auto* root = qobject_cast<XEnvelopeView*>(tabs->widget(1));
+    QVERIFY(account && root);
+    const auto watch = [](XModel* model) {
+        return std::array<std::unique_ptr<QSignalSpy>, 4>{
+            std::make_unique<QSignalSpy>(model, &QAbstractItemModel::rowsInserted),
+            std::make_unique<QSignalSpy>(model, &QAbstractItemModel::rowsRemoved),
+            std::make_unique<QSignalSpy>(model, &QAbstractItemModel::modelReset),
+            std::make_unique<QSignalSpy>(model, &QAbstractItemModel::layoutChanged)};
+    };
+    const auto counts = [](const std::array<std::unique_ptr<QSignalSpy>, 4>& spies) {
+        QList<int> result;
+        for (const auto& spy : spies)
+            result.append(int(spy->count()));
+        return result;
+    };
+    const auto accountSignals = watch(account->model);
+    const auto rootSignals = watch(root->model);
+
+    XImport::import(write(u"open.csv"_s, csvStatement));
+    QVERIFY(script.boxes.isEmpty());
+    QCOMPARE(tabs->count(), 2);
+    QCOMPARE(tabs->currentWidget(), account);
+    QCOMPARE(account->filterMode(), 2);
+    // Rows inserted, removed, resets, layout changes.
+    QCOMPARE(counts(accountSignals), (QList<int>{0, 0, 1, 0}));
+    QCOMPARE(counts(rootSignals), (QList<int>{0, 0, 0, 1}));
+
+    QCOMPARE(int(store.getXData(coffee).accountStatus), 2);
+    QCOMPARE(int(store.getXData(unmarked).accountStatus), 1);
+    for (XRegisterView* page :
+         {static_cast<XRegisterView*>(account), static_cast<XRegisterView*>(root)}) {
+        XIndex fresh;
+        store.refreshXIndex(fresh, page->config.getSumMode(), page->config,
+                            page->config.getSortInfo(), XSortContext());
+        const XIndex& listed = page->model->getXIndex();
+        QCOMPARE(listed.size(), fresh.size());
+        for (int row = 0; row < fresh.size(); ++row) {
+            QCOMPARE(listed[row].xid, fresh[row].xid);
+            QCOMPARE(listed[row].sum, fresh[row].sum);
+        }
+    }
+    QVERIFY(account->model->indexFromId(unmarked, 0).isValid());
+    // The balance line shows the cleared balance the import left.
+    const KvDecimal balance = w.data().accountList.getAccountById(w.checking)->getRecBalance();
+    QVERIFY2(account->balanceText().contains(u"Cleared: "_s + balance.toString(1)),
+             qPrintable(account->balanceText()));
 }
 
 QTEST_MAIN(Test_tst_ximport)

@@ -57,6 +57,8 @@ private slots:
     void clearEmptiesEverything();
     void manyWrappersStayBounded();
     void heldWrapperOutlivesOtherLookups();
+    void batchEndsOnceAtTheOutermostScope();
+    void batchEndsWhenARefusalLeavesIt();
 };
 
 void TestXManager::init()
@@ -537,6 +539,56 @@ void TestXManager::heldWrapperOutlivesOtherLookups()
     QCoreApplication::sendPostedEvents();
     b->store.getXItem(Records / 2).setField(XDataField::Amount, -0.02);
     QCOMPARE(b->accountBalance(checking), cents(-Records - 1));
+}
+
+void TestXManager::batchEndsOnceAtTheOutermostScope()
+{
+    QSignalSpy ended(&b->store, &XManager::batchEnded);
+    int simple = -1;
+    {
+        const XBatchScope outer(b->store);
+        {
+            const XBatchScope inner(b->store);
+            QVERIFY(b->store.batching());
+            simple = b->store.createXItem(simpleTemplate(checking, food, -700, day(2))).getXid();
+            b->store.getXItem(simple).setField(XDataField::AccountStatus, 2);
+        }
+        QVERIFY(b->store.batching());
+        QCOMPARE(ended.count(), 0);
+        // Everything that follows single records hears each change as it happens.
+        QCOMPARE(rec->events,
+                 QStringList({u"created %1"_s.arg(simple), u"changed %1"_s.arg(simple)}));
+        QCOMPARE(b->accountBalance(checking), cents(-700));
+        QCOMPARE(b->accounts.getAccountById(checking)->getRecBalance(), cents(-700));
+        b->store.deleteXItem(b->store.getXItem(simple));
+        QCOMPARE(b->envelopeBalance(food), KvDecimal());
+    }
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(!b->store.batching());
+
+    // The next batch ends on its own again.
+    {
+        const XBatchScope again(b->store);
+    }
+    QCOMPARE(ended.count(), 2);
+}
+
+// A refused booking throws through the batch: the batch still ends, once, and what was done
+// before the refusal stays done.
+void TestXManager::batchEndsWhenARefusalLeavesIt()
+{
+    QSignalSpy ended(&b->store, &XManager::batchEnded);
+    int made = -1;
+    const QString message = thrown([&] {
+        const XBatchScope batch(b->store);
+        made = b->store.createXItem(simpleTemplate(checking, food, -300, day(3))).getXid();
+        b->store.createXItem(simpleTemplate(checking, 999, -100, day(3)));
+    });
+    QVERIFY(!message.isEmpty());
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(!b->store.batching());
+    QCOMPARE(b->store.getXData(made).amount, cents(-300));
+    QCOMPARE(b->accountBalance(checking), cents(-300));
 }
 
 QTEST_GUILESS_MAIN(TestXManager)

@@ -6,7 +6,10 @@
 
 #include <QAbstractItemModelTester>
 #include <QColor>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QtTest>
 
 #include <memory>
@@ -38,6 +41,48 @@ struct Register
     }
     int row(int xid) const { return model.indexFromId(xid, 0).row(); }
 };
+
+// Counts what a model announces about its rows.
+struct RowSignals
+{
+    int inserted = 0;
+    int removed = 0;
+    int resets = 0;
+    int layouts = 0;
+
+    explicit RowSignals(const QAbstractItemModel& model)
+    {
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, &context,
+                         [this] { ++inserted; });
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &context, [this] { ++removed; });
+        QObject::connect(&model, &QAbstractItemModel::modelReset, &context, [this] { ++resets; });
+        QObject::connect(&model, &QAbstractItemModel::layoutChanged, &context,
+                         [this] { ++layouts; });
+    }
+    int total() const { return inserted + removed + resets + layouts; }
+
+    QObject context;
+};
+
+// Empty when the register lists what a register built now lists, row by row, with the same
+// balances; otherwise the first difference.
+QString differenceFromAFreshBuild(const Register& r)
+{
+    Register fresh(r.config.getMode(), r.config.getId());
+    fresh.config.data = r.config.data;
+    fresh.config.sortInfo = r.config.sortInfo;
+    fresh.model.invalidate(true);
+    const QList<int> listed = RegisterFixture::xids(r.model.getXIndex());
+    const QList<int> expected = RegisterFixture::xids(fresh.model.getXIndex());
+    if (listed != expected)
+        return u"rows %1 instead of %2"_s.arg(QDebug::toString(listed), QDebug::toString(expected));
+    for (int row = 0; row < listed.size(); ++row) {
+        if (r.text(row, XDataField::Balance) != fresh.text(row, XDataField::Balance))
+            return u"balance of row %1: %2 instead of %3"_s.arg(row).arg(
+                r.text(row, XDataField::Balance), fresh.text(row, XDataField::Balance));
+    }
+    return {};
+}
 
 } // namespace
 
@@ -77,6 +122,12 @@ private slots:
     void seededEditsKeepSumsAndMembership();
     void rebuildsAgreeWithTheWholeStore();
     void treeChangesRebuild();
+    void batchCatchesUpOnceAsAFreshBuild_data();
+    void batchCatchesUpOnceAsAFreshBuild();
+    void batchKeepsTheCurrentTransaction_data();
+    void batchKeepsTheCurrentTransaction();
+    void refusalInABatchStillCatchesUp();
+    void catchingUpKeepsTheColumnWidths();
 };
 
 void TestXModel::initTestCase()
@@ -831,6 +882,230 @@ void TestXModel::treeChangesRebuild()
     f.data().envelopeList.deleteEnvelope(f.groceries, f.rent);
     QCOMPARE(food.model.listedCount(), 1);
     QCOMPARE(checking.text(0, XDataField::Details), u"Rent"_s);
+}
+
+void TestXModel::batchCatchesUpOnceAsAFreshBuild_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<bool>("ascending");
+    QTest::addColumn<bool>("touched");
+
+    const int account = int(XViewMode::Account);
+    const int envelope = int(XViewMode::Envelope);
+    QTest::newRow("account") << account << u"checking"_s << 0 << false << true;
+    QTest::newRow("account, ascending") << account << u"checking"_s << 0 << true << true;
+    QTest::newRow("account, uncleared and pending")
+        << account << u"checking"_s << 2 << false << true;
+    QTest::newRow("envelope and its child") << envelope << u"food"_s << 0 << false << true;
+    QTest::newRow("root envelope") << envelope << u"root"_s << 0 << false << true;
+    QTest::newRow("account the batch leaves alone")
+        << account << u"savings"_s << 0 << false << false;
+    QTest::newRow("envelope the batch leaves alone") << envelope << u"rent"_s << 0 << true << false;
+}
+
+// Within a batch a register announces nothing row by row; when it ends, a register the batch
+// concerned lists what a fresh build lists (new rows placed, changed dates sorted again, left
+// and deleted rows gone, balances summed again) after one layout change, and one the batch
+// left alone announces nothing. Afterwards single changes move single rows again.
+void TestXModel::batchCatchesUpOnceAsAFreshBuild()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, node);
+    QFETCH(int, filter);
+    QFETCH(bool, ascending);
+    QFETCH(bool, touched);
+
+    RegisterFixture f;
+    f.setApp(u"XModel.sortXTableAsc"_s, ascending);
+    XManager& s = f.store();
+    const auto made = [&](int envelope, qint64 cents, int day, int status) {
+        XTemplate t =
+            RegisterFixture::simpleTemplate(f.checking, envelope, cents, QDate(2024, 3, day));
+        t.accountStatus = status;
+        t.envelopeStatus = status;
+        return s.createXItem(t).getXid();
+    };
+    const int cleared = made(f.food, -1000, 1, 3);
+    const int moving = made(f.groceries, -2000, 2, 1);
+    const int deleted = made(f.food, -3000, 3, 2);
+    const int leaving = made(f.groceries, -4000, 4, 1);
+    const int kept = made(f.food, 50000, 5, 3);
+    f.simple(f.savings, f.rent, -500, QDate(2024, 3, 6));
+    // Where the leaving record goes: nodes no register here lists.
+    const int cash = f.data().accountList.insertAccount(0, AccountType::Cash, 2);
+    const int spare = f.data().envelopeList.insertEnvelope(0, 2);
+    const QMap<QString, int> nodes{{u"checking"_s, f.checking},
+                                   {u"savings"_s, f.savings},
+                                   {u"food"_s, f.food},
+                                   {u"rent"_s, f.rent},
+                                   {u"root"_s, 0}};
+    Register r(XViewMode(kind), nodes[node], filter);
+    const QList<int> before = RegisterFixture::xids(r.model.getXIndex());
+    RowSignals announced(r.model);
+
+    {
+        const XBatchScope batch(s);
+        {
+            const XBatchScope nested(s);
+            for (int day : {7, 3, 9})
+                made(day == 3 ? f.groceries : f.food, -100 * day, day, 1);
+            s.getXItem(cleared).setField(XDataField::AccountStatus, 1); // unmarked
+            s.getXItem(cleared).setField(XDataField::EnvelopeStatus, 1);
+            s.getXItem(moving).setField(XDataField::Date, QDate(2024, 3, 8));
+            s.getXItem(moving).setField(XDataField::AccountStatus, 2); // confirmed
+            s.getXItem(kept).setField(XDataField::Deposit, 600);
+            s.getXItem(leaving).setField(XDataField::Account, cash);
+            s.getXItem(leaving).setField(XDataField::Envelope, spare);
+            s.deleteXItem(s.getXItem(deleted));
+            // The deleted record's xid comes back at once.
+            QCOMPARE(made(f.groceries, -250, 10, 2), deleted);
+        }
+        QCOMPARE(announced.total(), 0);
+    }
+
+    if (touched) {
+        QCOMPARE(announced.layouts, 1);
+        QCOMPARE(announced.total(), 1);
+    } else {
+        QCOMPARE(announced.total(), 0);
+        QCOMPARE(RegisterFixture::xids(r.model.getXIndex()), before);
+    }
+    QCOMPARE(differenceFromAFreshBuild(r), QString());
+
+    // Outside a batch a new transaction is one new row, as before.
+    const int single = made(f.food, -5, 11, 1);
+    if (r.config.match(f.record(single))) {
+        QCOMPARE(announced.inserted, 1);
+        QCOMPARE(announced.total(), touched ? 2 : 1);
+    }
+    QCOMPARE(differenceFromAFreshBuild(r), QString());
+}
+
+void TestXModel::batchKeepsTheCurrentTransaction_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("newer rows come before it") << u"newer rows"_s << true;
+    QTest::newRow("its date moves it") << u"date"_s << true;
+    QTest::newRow("its amount changes every balance") << u"amount"_s << true;
+    QTest::newRow("it leaves the register") << u"account"_s << false;
+    QTest::newRow("it is deleted") << u"deleted"_s << false;
+    QTest::newRow("it is deleted and its xid made again") << u"xid again"_s << false;
+}
+
+// The current cell and the selection stay on their transaction through the batch's catching
+// up, or go when it left the register; never onto another transaction.
+void TestXModel::batchKeepsTheCurrentTransaction()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, kept);
+
+    RegisterFixture f;
+    XManager& s = f.store();
+    for (int day = 1; day <= 6; ++day)
+        f.simple(f.checking, f.food, -100 * day, QDate(2024, 3, day));
+    const int current = f.simple(f.checking, f.groceries, -700, QDate(2024, 3, 3));
+    Register r(XViewMode::Account, f.checking);
+    QItemSelectionModel selection(&r.model);
+    const int column = XModel::mapXDataField(XDataField::Payee);
+    selection.setCurrentIndex(r.model.index(r.row(current), column),
+                              QItemSelectionModel::ClearAndSelect);
+    // The blank row after the listed ones, as a view's own index into it.
+    const QPersistentModelIndex blank(r.model.index(r.model.listedCount(), 0));
+
+    {
+        const XBatchScope batch(s);
+        for (int day = 20; day < 23; ++day)
+            f.simple(f.checking, f.food, -5, QDate(2024, 3, day));
+        if (change == u"date"_s)
+            s.getXItem(current).setField(XDataField::Date, QDate(2024, 3, 30));
+        else if (change == u"amount"_s)
+            s.getXItem(current).setField(XDataField::Payment, 99);
+        else if (change == u"account"_s)
+            s.getXItem(current).setField(XDataField::Account, f.savings);
+        else if (change == u"deleted"_s || change == u"xid again"_s)
+            s.deleteXItem(s.getXItem(current));
+        if (change == u"deleted"_s) {
+            // Its row stays until the batch ends, with nothing left to edit in it.
+            const QModelIndex stale = selection.currentIndex();
+            QCOMPARE(r.model.getXid(stale.row()), current);
+            QCOMPARE(r.model.flags(stale), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Register edit refused"_s));
+            QVERIFY(!r.model.setData(stale, u"Someone"_s));
+        }
+        if (change == u"xid again"_s)
+            QCOMPARE(f.simple(f.checking, f.groceries, -700, QDate(2024, 3, 3)), current);
+    }
+
+    QCOMPARE(differenceFromAFreshBuild(r), QString());
+    const QModelIndex now = selection.currentIndex();
+    const QModelIndexList selected = selection.selectedIndexes();
+    if (kept) {
+        QVERIFY(now.isValid());
+        QCOMPARE(r.model.getXid(now.row()), current);
+        QCOMPARE(now.column(), column);
+        QCOMPARE(selected, QModelIndexList{now});
+    } else {
+        QVERIFY(!now.isValid());
+        QVERIFY(selected.isEmpty());
+    }
+    QCOMPARE(blank.row(), r.model.listedCount());
+}
+
+// A refusal thrown out of a batch half done still brings the registers up to date, once.
+void TestXModel::refusalInABatchStillCatchesUp()
+{
+    RegisterFixture f;
+    XManager& s = f.store();
+    const int earlier = f.simple(f.checking, f.food, -100, QDate(2024, 3, 1));
+    Register account(XViewMode::Account, f.checking, 2);
+    Register food(XViewMode::Envelope, f.food);
+    RowSignals announced(account.model);
+    try {
+        const XBatchScope batch(s);
+        f.simple(f.checking, f.food, -200, QDate(2024, 3, 2));
+        s.getXItem(earlier).setField(XDataField::AccountStatus, 2);
+        s.getXItem(earlier).setField(XDataField::Date, QDate(2024, 3, 5));
+        f.simple(f.checking, 9999, -300, QDate(2024, 3, 3)); // no such envelope
+        QFAIL("the store took a transaction on an envelope it does not have");
+    } catch (const QString&) {
+    }
+    QVERIFY(!s.batching());
+    QCOMPARE(announced.layouts, 1);
+    QCOMPARE(announced.total(), 1);
+    QCOMPARE(account.model.listedCount(), 2);
+    QCOMPARE(account.row(earlier), 0);
+    QCOMPARE(differenceFromAFreshBuild(account), QString());
+    QCOMPARE(differenceFromAFreshBuild(food), QString());
+}
+
+// The column widths a user set stay when the register catches up, also when the transaction
+// of the top row has gone.
+void TestXModel::catchingUpKeepsTheColumnWidths()
+{
+    RegisterFixture f;
+    XManager& s = f.store();
+    const int top = f.simple(f.checking, f.food, -100, QDate(2024, 3, 9));
+    f.simple(f.checking, f.food, -100, QDate(2024, 3, 1));
+    Register r(XViewMode::Account, f.checking);
+    QTableView view;
+    view.setModel(&r.model);
+    const int payee = XModel::mapXDataField(XDataField::Payee);
+    const int memo = XModel::mapXDataField(XDataField::Memo);
+    view.horizontalHeader()->resizeSection(payee, 317);
+    view.horizontalHeader()->resizeSection(memo, 41);
+    QCOMPARE(r.row(top), 0);
+    {
+        const XBatchScope batch(s);
+        s.deleteXItem(s.getXItem(top));
+        f.simple(f.checking, f.food, -100, QDate(2024, 3, 2));
+    }
+    QCOMPARE(differenceFromAFreshBuild(r), QString());
+    QCOMPARE(view.horizontalHeader()->sectionSize(payee), 317);
+    QCOMPARE(view.horizontalHeader()->sectionSize(memo), 41);
 }
 
 QTEST_MAIN(TestXModel)
