@@ -726,8 +726,17 @@ std::vector<XImportItem> XCSVReader::parseBytes(QByteArray bytes, bool dayFirst,
             int sign = 0;
             bool headerAgain = false; // a header row repeated further down
             bool empty = true;
-            const auto amountOf = [&unreadable, &present](QStringView field) {
+            for (std::size_t i = rowDated[row]; i < rowDated[row + 1]; ++i) {
+                if (dated[i].column == chosen[DateRole])
+                    item.date = QDate::fromJulianDay(dated[i].day);
+            }
+            const auto amountOf = [&item, &unreadable, &present](QStringView field) {
                 present = true;
+                // A row without a date is left out whatever its amount, and an amount that is
+                // no plain number costs an evaluation: header rows repeated down the file
+                // are not worth one.
+                if (!item.date.isValid())
+                    return KvDecimal();
                 const std::optional<KvDecimal> a = XStatementText::readAmount(field);
                 unreadable = unreadable || !a;
                 return a.value_or(KvDecimal());
@@ -760,10 +769,6 @@ std::vector<XImportItem> XCSVReader::parseBytes(QByteArray bytes, bool dayFirst,
                 else if (column == chosen[CodeRole])
                     code = field.toString();
             });
-            for (std::size_t i = rowDated[row]; i < rowDated[row + 1]; ++i) {
-                if (dated[i].column == chosen[DateRole])
-                    item.date = QDate::fromJulianDay(dated[i].day);
-            }
             const bool counted = firstDataRow != std::size_t(-1) && row >= firstDataRow;
             ++row;
             if (split) {
