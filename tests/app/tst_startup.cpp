@@ -292,9 +292,11 @@ void TestStartup::killedFirstInstanceDoesNotBlockNextStart()
 
     QProcess* next = start({});
     QVERIFY(next);
-    // Becoming the first instance removes the block it finds and makes its own.
-    QTRY_VERIFY_WITH_TIMEOUT(!RawBlock::memoryExists(leftOver.memory), startTimeout);
-    QVERIFY(!RawBlock::lockExists(leftOver.lock));
+    // Becoming the first instance removes the block it finds (its memory, then its lock) and
+    // makes its own.
+    QTRY_VERIFY_WITH_TIMEOUT(!RawBlock::memoryExists(leftOver.memory) &&
+                                 !RawBlock::lockExists(leftOver.lock),
+                             startTimeout);
     QVERIFY(waitUntilUp(next));
     QCOMPARE(RawBlock::read().command, 0);
 
